@@ -1,0 +1,49 @@
+# One-command set-up, build, run and test of the R-50 emulator on Debian.
+#   make run    install what is missing, build, start the emulator
+#   make test   install what is missing, build, run the whole test suite
+#   make asan   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make bench  build and run the benchmarks (each prints its ratio against a baseline)
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+BUILD_TYPE ?= RelWithDebInfo
+R50_WERROR ?= OFF
+JOBS       ?= $(shell nproc)
+
+.PHONY: all deps configure build run test asan bench format clean
+
+all: build
+
+deps:
+	@bash scripts/ensure-packages
+
+$(BUILD)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DR50_WERROR=$(R50_WERROR)
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DR50_WERROR=$(R50_WERROR)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@echo "The faceplate window is not built yet: starting the device headless for 3 s of device time."
+	$(BUILD)/r50emu --headless --run-for 3s
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DR50_SANITIZE=ON -DR50_WERROR=$(R50_WERROR)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,129 @@
+#include "host/headless/HeadlessRunner.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "foundation/DeviceHeap.h"
+#include "host/platform/PosixThreads.h"
+#include "host/platform/RealClock.h"
+#include "host/platform/VirtualClock.h"
+#include "kernel/Initialization.h"
+#include "kernel/Kernel.h"
+#include "kernel/TickThread.h"
+
+namespace r50::host {
+
+namespace {
+
+class ExitFlag final : public platform::Shell {
+ public:
+  void requestExit() override { requested_.store(true); }
+  bool isSet() const { return requested_.load(); }
+
+ private:
+  std::atomic<bool> requested_{false};
+};
+
+// The first task switches of the run, recorded under the kernel lock without allocating.
+struct StartupTrace {
+  static constexpr int kCapacity = 16;
+  const char* names[kCapacity] = {};
+  int count = 0;
+
+  static void record(void* context, const Task*, const Task* to) {
+    auto* trace = static_cast<StartupTrace*>(context);
+    if (trace->count < kCapacity) trace->names[trace->count++] = to->name();
+  }
+};
+
+std::string taskNames(const TaskList& list) {
+  std::string names;
+  for (const Task* task = list.head(); task != nullptr; task = TaskList::next(*task)) {
+    if (!names.empty()) names += ", ";
+    names += task->name();
+  }
+  return names.empty() ? "none" : names;
+}
+
+const char* modeName(const StartMode& mode) {
+  switch (mode.testMode) {
+    case 1:
+      return "factory test (TEST)";
+    case 2:
+      return "LCD test (LCDTEST)";
+    case 3:
+      return "tuning test (TUNINGTEST)";
+    default:
+      return "normal";
+  }
+}
+
+}  // namespace
+
+int runHeadless(const HeadlessOptions& options, std::ostream& report) {
+  // Platform objects live as long as the process: the device's threads keep using them.
+  auto* threads = new platform::PosixThreads;
+  platform::Clock* clock = options.realtime ? static_cast<platform::Clock*>(new platform::RealClock)
+                                            : new platform::VirtualClock;
+  auto* exitFlag = new ExitFlag;
+  auto* platform = new platform::Platform{*threads, *clock, *exitFlag};
+  auto* trace = new StartupTrace;
+
+  // This thread acts at given device times, so it waits on the device clock like the tick does.
+  std::unique_ptr<platform::Sleeper> sleeper = clock->createSleeper();
+  const auto hostStart = std::chrono::steady_clock::now();
+
+  // Record the start-up from the very first switch on.
+  Device& device = startDevice(*platform, options.mode, &StartupTrace::record, trace);
+
+  // Check for the device's exit request every 100 ms of device time.
+  const std::uint32_t start = clock->milliseconds();
+  for (;;) {
+    const std::uint32_t elapsed = clock->milliseconds() - start;
+    if (exitFlag->isSet()) break;
+    if (options.runForMs != 0 && elapsed >= options.runForMs) break;
+    std::uint32_t step = 100;
+    if (options.runForMs != 0 && options.runForMs - elapsed < step) step = options.runForMs - elapsed;
+    sleeper->sleepUntil(start + elapsed + step);
+  }
+
+  Kernel& kernel = device.kernel;
+  std::string order, running, ready, blocked;
+  std::uint32_t switches, ticks, deviceMs;
+  std::int32_t heapInUse, heapPeak;
+  {
+    Kernel::Interrupt interrupt(kernel);
+    for (int i = 0; i < trace->count; ++i) {
+      if (i != 0) order += ", ";
+      order += trace->names[i];
+    }
+    running = kernel.currentTask() != nullptr ? kernel.currentTask()->name() : "none";
+    ready = taskNames(kernel.readyList());
+    blocked = taskNames(kernel.blockedList());
+    switches = kernel.switchCount();
+    ticks = device.tick.tickCount();
+    deviceMs = clock->milliseconds() - start;
+    heapInUse = deviceHeap().bytesInUse();
+    heapPeak = deviceHeap().peakBytesInUse();
+  }
+  const double hostSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
+
+  report << "R-50 emulator, headless, " << (options.realtime ? "real time" : "virtual time")
+         << ": ran " << deviceMs << " ms of device time in " << hostSeconds << " s of host time.\n"
+         << "Start mode: " << modeName(options.mode)
+         << (options.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
+         << "Flash file: " << options.paths.flash << "\n"
+         << "Window position file: " << options.paths.windowPosition << "\n"
+         << "Task start-up order: " << order << "\n"
+         << "Running now: " << running << "; ready: " << ready << "; blocked: " << blocked << "\n"
+         << "Ticks: " << ticks << "; task switches: " << switches << "\n"
+         << "Device heap: " << heapInUse << " bytes in use, peak " << heapPeak << " bytes.\n"
+         << (exitFlag->isSet() ? "The device powered off.\n" : "");
+  return 0;
+}
+
+}  // namespace r50::host

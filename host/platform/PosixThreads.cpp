@@ -1,0 +1,159 @@
+#include "host/platform/PosixThreads.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "host/platform/Futex.h"
+
+namespace r50::platform {
+
+namespace {
+
+// The task thread running on this host thread, for the park signal's handler. Set before the
+// thread can receive the signal; a thread that is not a task ignores it.
+thread_local PosixTaskThread* currentTaskThread = nullptr;
+
+// Host stacks are far larger than the unit's: host code, the sanitizers and the signal frame all
+// need room. The unit's stack size only sets a floor above this minimum.
+constexpr std::size_t kMinimumHostStack = 1024 * 1024;
+
+void fail(const char* what, int error) {
+  std::fprintf(stderr, "r50emu: %s failed: %s\n", what, std::strerror(error));
+  std::abort();
+}
+
+void setThreadName(pthread_t thread, const char* name) {
+  char shortName[16];  // the host keeps 15 characters of a thread's name
+  std::snprintf(shortName, sizeof shortName, "%s", name);
+  pthread_setname_np(thread, shortName);
+}
+
+struct HostThreadStart {
+  std::function<void()> body;
+};
+
+void* hostThreadMain(void* arg) {
+  auto* start = static_cast<HostThreadStart*>(arg);
+  start->body();
+  delete start;
+  return nullptr;
+}
+
+}  // namespace
+
+int PosixTaskThread::parkSignal() { return SIGUSR2; }
+
+PosixTaskThread::PosixTaskThread(const char* name, std::size_t stackBytes,
+                                 std::function<void()> body)
+    : name_(name), body_(std::move(body)) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, std::max(stackBytes, kMinimumHostStack));
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  int error = pthread_create(&thread_, &attributes, &PosixTaskThread::threadMain, this);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) fail("creating a task thread", error);
+  setThreadName(thread_, name);
+  while (started_.load() == 0) futexWait(started_, 0);
+}
+
+// Task threads live as long as the process; a task thread object is never destroyed while its
+// thread exists, because no task is ever deleted.
+PosixTaskThread::~PosixTaskThread() = default;
+
+void* PosixTaskThread::threadMain(void* arg) {
+  auto* self = static_cast<PosixTaskThread*>(arg);
+  currentTaskThread = self;
+  sigset_t park;
+  sigemptyset(&park);
+  sigaddset(&park, parkSignal());
+  pthread_sigmask(SIG_UNBLOCK, &park, nullptr);
+  self->started_.store(1);
+  futexWakeAll(self->started_);
+  self->waitForTurn();
+  self->body_();
+  return nullptr;
+}
+
+void PosixTaskThread::allow() {
+  allowed_.store(1);
+  futexWakeAll(allowed_);
+}
+
+void PosixTaskThread::disallow() { allowed_.store(0); }
+
+void PosixTaskThread::waitForTurn() {
+  while (allowed_.load() == 0) futexWait(allowed_, 0);
+}
+
+void PosixTaskThread::suspend() {
+  allowed_.store(0);
+  const std::uint32_t request = requests_.fetch_add(1) + 1;
+  int error = pthread_kill(thread_, parkSignal());
+  if (error != 0) fail("stopping a task thread", error);
+  for (;;) {
+    std::uint32_t seen = acknowledged_.load();
+    if (static_cast<std::int32_t>(seen - request) >= 0) break;
+    futexWait(acknowledged_, seen);
+  }
+}
+
+// Runs on the task thread, wherever it was. It only touches atomics and the futex call, so it is
+// safe at any point of the interrupted code. Acknowledging the newest request (not just this
+// signal's) covers signals that arrived together; a late signal that finds the thread allowed to
+// run returns at once.
+void PosixTaskThread::onParkSignal(int) {
+  int savedErrno = errno;
+  PosixTaskThread* self = currentTaskThread;
+  if (self != nullptr) {
+    self->acknowledged_.store(self->requests_.load());
+    futexWakeAll(self->acknowledged_);
+    while (self->allowed_.load() == 0) futexWait(self->allowed_, 0);
+  }
+  errno = savedErrno;
+}
+
+PosixThreads::PosixThreads() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_handler = &PosixTaskThread::onParkSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(PosixTaskThread::parkSignal(), &action, nullptr) != 0) fail("sigaction", errno);
+  });
+}
+
+std::unique_ptr<TaskThread> PosixThreads::createTaskThread(const char* name,
+                                                           std::size_t stackBytes,
+                                                           std::function<void()> body) {
+  return std::make_unique<PosixTaskThread>(name, stackBytes, std::move(body));
+}
+
+void PosixThreads::startHostThread(const char* name, std::function<void()> body) {
+  // Host threads never take the park signal: block it before creating the thread, which inherits
+  // the calling thread's mask, and restore the caller's mask afterwards.
+  sigset_t park, previous;
+  sigemptyset(&park);
+  sigaddset(&park, PosixTaskThread::parkSignal());
+  pthread_sigmask(SIG_BLOCK, &park, &previous);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kMinimumHostStack);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  auto* start = new HostThreadStart{std::move(body)};
+  int error = pthread_create(&thread, &attributes, &hostThreadMain, start);
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (error != 0) fail("creating a host thread", error);
+  setThreadName(thread, name);
+}
+
+}  // namespace r50::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "kernel/Task.h"
+
+namespace r50 {
+
+// One row of the unit's task table. Rows with their own thread become tasks; the others are
+// hosted servers, whose entry runs inside the start-up task and whose messages it dispatches.
+struct TaskRow {
+  std::uint8_t priority;
+  TaskEntry entry;
+  bool ownThread;
+  std::uint32_t stackSize;
+  const char* name;
+};
+
+inline constexpr std::uint16_t kTaskRowCount = 13;
+extern const std::array<TaskRow, kTaskRowCount> kTaskTable;
+
+// The start-up task, which is not in the table.
+inline constexpr std::uint8_t kInitializationPriority = 250;
+inline constexpr std::uint32_t kInitializationStackSize = 10240;
+
+}  // namespace r50

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "host/platform/Clock.h"
+#include "kernel/TickSchedule.h"
+
+namespace r50 {
+
+class Kernel;
+
+// The unit's periodic timer interrupt: a host thread that wakes every 20 ms of device time,
+// enters the interrupt bracket, runs the duties that are due (100 ms: queue time-outs and the
+// time slice; 20 ms: the tick to the event generator; 50 ms: the sonar's ping duty) and leaves
+// the bracket, which is where preemption and turn-taking happen.
+class TickThread {
+ public:
+  // Called inside the interrupt bracket on each tick, after the duties (for traces and tests).
+  using Observer = void (*)(void* context, std::uint32_t deadline, TickSchedule::DutiesDue due);
+  // A duty that runs inside the interrupt bracket.
+  using Duty = void (*)();
+
+  explicit TickThread(Kernel& kernel);
+  TickThread(const TickThread&) = delete;
+  TickThread& operator=(const TickThread&) = delete;
+
+  // Starts the host thread; the tick runs for the life of the process.
+  void start();
+
+  // The sonar engine's 50 ms duty.
+  void setSonarDuty(Duty duty) { sonarDuty_.store(duty); }
+  void setObserver(Observer observer, void* context);
+
+  std::uint32_t tickCount() const { return tickCount_.load(); }
+
+ private:
+  void run();
+
+  Kernel& kernel_;
+  std::unique_ptr<platform::Sleeper> sleeper_;
+  std::atomic<Duty> sonarDuty_{nullptr};
+  Observer observer_ = nullptr;
+  void* observerContext_ = nullptr;
+  std::atomic<std::uint32_t> tickCount_{0};
+};
+
+}  // namespace r50

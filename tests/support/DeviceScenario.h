@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/platform/Clock.h"
+#include "host/platform/Platform.h"
+#include "kernel/Kernel.h"
+#include "kernel/TickThread.h"
+
+namespace r50::test {
+
+enum class TimeBase { Real, Virtual };
+const char* nameOf(TimeBase time);
+
+// A kernel with the tick, its platform and an event log, set up inside a child process (see
+// ChildProcess.h). Tasks made here run a std::function; the log records task switches (as
+// "name@ms") and whatever the tasks add.
+class KernelScenario {
+ public:
+  explicit KernelScenario(TimeBase time);
+  KernelScenario(const KernelScenario&) = delete;
+  KernelScenario& operator=(const KernelScenario&) = delete;
+
+  Kernel& kernel() { return *kernel_; }
+  platform::Clock& clock() { return *clock_; }
+  TickThread& tick() { return *tick_; }
+
+  // A task that runs `body` and then finishes. Not started.
+  Task& makeTask(const char* name, std::uint8_t priority, std::function<void()> body);
+  // The Idle task of the real firmware.
+  Task& makeIdleTask();
+
+  // Runs `first` as the first task, starts the tick, and returns once the device clock reads
+  // `endMs`. Switches are logged from the first one on when `logSwitches` is set.
+  void run(Task& first, std::uint32_t endMs, bool logSwitches = true);
+
+  // Logs every tick as "tick@ms" (call before run()).
+  void logTicks();
+
+  // Adds an event to the log; callable from a task or inside the interrupt bracket. Nothing here
+  // uses the host's allocator, which a stopped task may be holding.
+  void log(const char* event);
+  // Adds "text@ms".
+  void logAt(const char* text);
+  // The log so far, read inside the interrupt bracket; one event per line.
+  std::string collect();
+
+ private:
+  static void onSwitch(void* context, const Task* from, const Task* to);
+  static void onTick(void* context, std::uint32_t deadline, TickSchedule::DutiesDue due);
+
+  std::unique_ptr<platform::ThreadFactory> threads_;
+  std::unique_ptr<platform::Clock> clock_;
+  std::unique_ptr<platform::Shell> shell_;
+  std::unique_ptr<platform::Platform> platform_;
+  std::unique_ptr<platform::Sleeper> sleeper_;
+  Kernel* kernel_ = nullptr;
+  TickThread* tick_ = nullptr;
+  struct Event {
+    char text[40];
+  };
+  static constexpr int kMaxEvents = 8192;
+  std::unique_ptr<Event[]> events_;
+  int eventCount_ = 0;
+};
+
+// Runs `scenario` on a fresh kernel in a child process and returns the collected log, split into
+// lines. A child that hangs or crashes fails the calling test.
+std::vector<std::string> runKernelScenario(TimeBase time,
+                                           const std::function<void(KernelScenario&)>& scenario,
+                                           int timeLimitSeconds = 30);
+
+}  // namespace r50::test
