@@ -26,7 +26,9 @@ constexpr std::uint32_t kChunkStart = DeviceHeap::kBinTableBytes;
 // Bin i is a fake chunk at offset 8 * i whose forward and backward words are the bin's header.
 // Neighbouring fake chunks overlap, which is harmless: a fake chunk's size and previous-size words
 // are never read.
-constexpr std::uint32_t binAt(unsigned index) { return 8 * index; }
+constexpr std::uint32_t binAt(unsigned index) {
+  return 8 * index;
+}
 // Bin 1 holds the last remainder, alone, when there is one.
 constexpr std::uint32_t kLastRemainderBin = binAt(1);
 
@@ -43,74 +45,55 @@ DeviceHeap::DeviceHeap(std::span<std::byte> arena, KernelLock& lock)
   assert(reinterpret_cast<std::uintptr_t>(arena.data()) % kAlignment == 0);
   assert(arena.size() >= kBinTableBytes + kPageBytes);
   limit_ = static_cast<std::uint32_t>(std::min(arena.size() - kBinTableBytes, kArenaBytes));
+  const Arena a = this->arena();
   for (unsigned i = 0; i < kBinCount; ++i) {
-    setForward(binAt(i), binAt(i));
-    setBackward(binAt(i), binAt(i));
+    a.setForward(binAt(i), binAt(i));
+    a.setBackward(binAt(i), binAt(i));
   }
   // The top starts empty at the front of chunk space. Nothing precedes it, so its
   // previous-in-use bit stays set and no merge ever looks in front of chunk space.
-  setWord(top_, 0);
-  setHead(top_, kPrevInUse);
+  a.setWord(top_, 0);
+  a.setHead(top_, kPrevInUse);
 }
 
 // --- words of the arena -------------------------------------------------------------------------
 
-std::uint32_t DeviceHeap::word(Offset at) const {
+std::uint32_t DeviceHeap::Arena::word(Offset at) const {
   std::uint32_t value;
-  std::memcpy(&value, base_ + at, sizeof value);
+  std::memcpy(&value, base + at, sizeof value);
   return value;
 }
 
-void DeviceHeap::setWord(Offset at, std::uint32_t value) {
-  std::memcpy(base_ + at, &value, sizeof value);
+void DeviceHeap::Arena::setWord(Offset at, std::uint32_t value) const {
+  std::memcpy(base + at, &value, sizeof value);
 }
 
-std::uint32_t DeviceHeap::sizeOf(Offset chunk) const { return head(chunk) & ~kPrevInUse; }
-
-void DeviceHeap::markInUseAt(Offset next) { setHead(next, head(next) | kPrevInUse); }
-
-DeviceHeap::Offset DeviceHeap::chunkOf(const void* payload) const {
-  return static_cast<Offset>(static_cast<const std::byte*>(payload) - base_) - 8;
+std::uint32_t DeviceHeap::Arena::sizeOf(Offset chunk) const {
+  return head(chunk) & ~kPrevInUse;
 }
 
-// --- bins ---------------------------------------------------------------------------------------
+void DeviceHeap::Arena::markInUseAt(Offset next) const {
+  setHead(next, head(next) | kPrevInUse);
+}
 
-void DeviceHeap::unlink(Offset chunk) {
+void DeviceHeap::Arena::unlink(Offset chunk) const {
   const Offset next = forward(chunk);
   const Offset previous = backward(chunk);
   setBackward(next, previous);
   setForward(previous, next);
 }
 
-void DeviceHeap::makeLastRemainder(Offset chunk) {
+void DeviceHeap::Arena::makeLastRemainder(Offset chunk) const {
   setForward(kLastRemainderBin, chunk);
   setBackward(kLastRemainderBin, chunk);
   setForward(chunk, kLastRemainderBin);
   setBackward(chunk, kLastRemainderBin);
 }
 
-// Small chunks go to the front of their bin; large ones in front of the first chunk that is not
-// larger, keeping the bin sorted by decreasing size from its front. Allocation reads bins from the
-// back: the oldest small chunk, the smallest large one.
-void DeviceHeap::placeInBin(Offset chunk, std::uint32_t size) {
-  const unsigned index = binIndex(size);
-  binMap_ |= 1u << (index / kBinsPerBlock);
-  Offset previous = binAt(index);
-  Offset next = forward(previous);
-  if (size >= kSmallLimit) {
-    while (next != binAt(index) && size < sizeOf(next)) next = forward(next);
-    previous = backward(next);
-  }
-  setBackward(chunk, previous);
-  setForward(chunk, next);
-  setBackward(next, chunk);
-  setForward(previous, chunk);
-}
-
 // Splits `size` bytes off the front of a free chunk that has already left its bin; the rest
 // becomes the last remainder.
-DeviceHeap::Offset DeviceHeap::splitFront(Offset chunk, std::uint32_t chunkSize,
-                                          std::uint32_t size) {
+DeviceHeap::Offset DeviceHeap::Arena::splitFront(Offset chunk, std::uint32_t chunkSize,
+                                                 std::uint32_t size) const {
   const Offset rest = chunk + size;
   const std::uint32_t restSize = chunkSize - size;
   // A free chunk never follows another free chunk, so the one before it is in use.
@@ -121,22 +104,49 @@ DeviceHeap::Offset DeviceHeap::splitFront(Offset chunk, std::uint32_t chunkSize,
   return chunk;
 }
 
+DeviceHeap::Offset DeviceHeap::chunkOf(const void* payload) const {
+  return static_cast<Offset>(static_cast<const std::byte*>(payload) - base_) - 8;
+}
+
+// --- bins ---------------------------------------------------------------------------------------
+
+// Small chunks go to the front of their bin; large ones in front of the first chunk that is not
+// larger, keeping the bin sorted by decreasing size from its front. Allocation reads bins from the
+// back: the oldest small chunk, the smallest large one.
+void DeviceHeap::placeInBin(Arena a, Offset chunk, std::uint32_t size) {
+  const unsigned index = binIndex(size);
+  binMap_ |= 1u << (index / kBinsPerBlock);
+  Offset previous = binAt(index);
+  Offset next = a.forward(previous);
+  if (size >= kSmallLimit) {
+    while (next != binAt(index) && size < a.sizeOf(next)) next = a.forward(next);
+    previous = a.backward(next);
+  }
+  a.setBackward(chunk, previous);
+  a.setForward(chunk, next);
+  a.setBackward(next, chunk);
+  a.setForward(previous, chunk);
+}
+
 // --- allocation ---------------------------------------------------------------------------------
 
-DeviceHeap::Offset DeviceHeap::allocateChunk(std::uint32_t size) {
+DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
   unsigned index;
   if (size < kSmallRequestLimit) {
     // Exact fit from the bin of this size, or the next one (8 bytes more, too little to split).
+    // Every chunk in these bins has the bin's size, known without reading the chunk.
     index = size >> 3;
+    std::uint32_t victimSize = size;
     Offset bin = binAt(index);
-    Offset victim = backward(bin);
+    Offset victim = a.backward(bin);
     if (victim == bin) {
+      victimSize += 8;
       bin = binAt(index + 1);
-      victim = backward(bin);
+      victim = a.backward(bin);
     }
     if (victim != bin) {
-      unlink(victim);
-      markInUseAt(victim + sizeOf(victim));
+      a.markInUseAt(victim + victimSize);
+      a.unlink(victim);
       return victim;
     }
     index += 2;
@@ -147,15 +157,15 @@ DeviceHeap::Offset DeviceHeap::allocateChunk(std::uint32_t size) {
     index = binIndex(size);
     const Offset bin = binAt(index);
     bool tooLarge = false;
-    for (Offset victim = backward(bin); victim != bin; victim = backward(victim)) {
-      const std::uint32_t victimSize = sizeOf(victim);
+    for (Offset victim = a.backward(bin); victim != bin; victim = a.backward(victim)) {
+      const std::uint32_t victimSize = a.sizeOf(victim);
       if (victimSize >= size + kMinChunk) {
         tooLarge = true;
         break;
       }
       if (victimSize >= size) {
-        unlink(victim);
-        markInUseAt(victim + victimSize);
+        a.unlink(victim);
+        a.markInUseAt(victim + victimSize);
         return victim;
       }
     }
@@ -164,38 +174,38 @@ DeviceHeap::Offset DeviceHeap::allocateChunk(std::uint32_t size) {
 
   // The last remainder: split it again if it can spare a chunk, take it if it fits closely,
   // otherwise file it in its bin.
-  const Offset remainder = forward(kLastRemainderBin);
+  const Offset remainder = a.forward(kLastRemainderBin);
   if (remainder != kLastRemainderBin) {
-    const std::uint32_t remainderSize = sizeOf(remainder);
-    if (remainderSize >= size + kMinChunk) return splitFront(remainder, remainderSize, size);
-    setForward(kLastRemainderBin, kLastRemainderBin);
-    setBackward(kLastRemainderBin, kLastRemainderBin);
+    const std::uint32_t remainderSize = a.sizeOf(remainder);
+    if (remainderSize >= size + kMinChunk) return a.splitFront(remainder, remainderSize, size);
+    a.setForward(kLastRemainderBin, kLastRemainderBin);
+    a.setBackward(kLastRemainderBin, kLastRemainderBin);
     if (remainderSize >= size) {
-      markInUseAt(remainder + remainderSize);
+      a.markInUseAt(remainder + remainderSize);
       return remainder;
     }
-    placeInBin(remainder, remainderSize);
+    placeInBin(a, remainder, remainderSize);
   }
 
-  if (const Offset found = searchBins(index, size)) return found;
+  if (const Offset found = searchBins(a, index, size)) return found;
 
   // The top, grown if needed. It must keep at least a minimum chunk so that it always exists.
-  std::uint32_t topSize = sizeOf(top_);
+  std::uint32_t topSize = a.sizeOf(top_);
   if (topSize < size + kMinChunk) {
-    growArena(size);
-    topSize = sizeOf(top_);
+    growArena(a, size);
+    topSize = a.sizeOf(top_);
     if (topSize < size + kMinChunk) return 0;
   }
   const Offset victim = top_;
-  setHead(victim, size | kPrevInUse);
+  a.setHead(victim, size | kPrevInUse);
   top_ = victim + size;
-  setHead(top_, (topSize - size) | kPrevInUse);
+  a.setHead(top_, (topSize - size) | kPrevInUse);
   return victim;
 }
 
 // Searches the bins from `index` upwards for the first chunk of at least `size` bytes, skipping
 // blocks of four bins the map shows empty. A block found empty has its map bit cleared.
-DeviceHeap::Offset DeviceHeap::searchBins(unsigned index, std::uint32_t size) {
+DeviceHeap::Offset DeviceHeap::searchBins(Arena a, unsigned index, std::uint32_t size) {
   while (index < kBinCount) {
     unsigned block = index / kBinsPerBlock;
     const std::uint32_t pending = binMap_ >> block;
@@ -207,18 +217,18 @@ DeviceHeap::Offset DeviceHeap::searchBins(unsigned index, std::uint32_t size) {
     const unsigned blockEnd = (block + 1) * kBinsPerBlock;
     for (; index < blockEnd; ++index) {
       const Offset bin = binAt(index);
-      for (Offset victim = backward(bin); victim != bin; victim = backward(victim)) {
-        const std::uint32_t victimSize = sizeOf(victim);
+      for (Offset victim = a.backward(bin); victim != bin; victim = a.backward(victim)) {
+        const std::uint32_t victimSize = a.sizeOf(victim);
         if (victimSize < size) continue;
-        unlink(victim);
-        if (victimSize >= size + kMinChunk) return splitFront(victim, victimSize, size);
-        markInUseAt(victim + victimSize);
+        a.unlink(victim);
+        if (victimSize >= size + kMinChunk) return a.splitFront(victim, victimSize, size);
+        a.markInUseAt(victim + victimSize);
         return victim;
       }
     }
     bool empty = true;
     for (unsigned i = block * kBinsPerBlock; i < blockEnd; ++i) {
-      if (forward(binAt(i)) != binAt(i)) empty = false;
+      if (a.forward(binAt(i)) != binAt(i)) empty = false;
     }
     if (empty) binMap_ &= ~(1u << block);
   }
@@ -228,59 +238,59 @@ DeviceHeap::Offset DeviceHeap::searchBins(unsigned index, std::uint32_t size) {
 // Moves the break up by the request plus a minimum chunk, in whole pages, adding the new space to
 // the top. Growth past the end of the arena does not happen; the caller then finds the top too
 // small.
-void DeviceHeap::growArena(std::uint32_t size) {
+void DeviceHeap::growArena(Arena a, std::uint32_t size) {
   const std::uint32_t growth = (size + kMinChunk + kPageMask) & ~kPageMask;
   if (growth > limit_ - break_) return;
   break_ += growth;
-  setHead(top_, (sizeOf(top_) + growth) | kPrevInUse);
+  a.setHead(top_, (a.sizeOf(top_) + growth) | kPrevInUse);
 }
 
 // --- release ------------------------------------------------------------------------------------
 
-void DeviceHeap::releaseChunk(Offset chunk) {
-  const std::uint32_t header = head(chunk);
+// `header` is the chunk's size word, already read by the caller.
+void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
   std::uint32_t size = header & ~kPrevInUse;
   const Offset next = chunk + size;
-  const std::uint32_t nextSize = sizeOf(next);
+  const std::uint32_t nextSize = a.sizeOf(next);
 
   if (next == top_) {
     size += nextSize;
     if ((header & kPrevInUse) == 0) {
-      const std::uint32_t previousSize = word(chunk);
+      const std::uint32_t previousSize = a.word(chunk);
       chunk -= previousSize;
       size += previousSize;
-      unlink(chunk);
+      a.unlink(chunk);
     }
-    setHead(chunk, size | kPrevInUse);
+    a.setHead(chunk, size | kPrevInUse);
     top_ = chunk;
     return;
   }
 
-  setHead(next, nextSize);  // this chunk is no longer in use
+  a.setHead(next, nextSize);  // this chunk is no longer in use
   bool isLastRemainder = false;
   if ((header & kPrevInUse) == 0) {
-    const std::uint32_t previousSize = word(chunk);
+    const std::uint32_t previousSize = a.word(chunk);
     chunk -= previousSize;
     size += previousSize;
     // A merge with the last remainder stays the last remainder, where it is.
-    if (forward(chunk) == kLastRemainderBin) {
+    if (a.forward(chunk) == kLastRemainderBin) {
       isLastRemainder = true;
     } else {
-      unlink(chunk);
+      a.unlink(chunk);
     }
   }
-  if ((head(next + nextSize) & kPrevInUse) == 0) {
+  if ((a.head(next + nextSize) & kPrevInUse) == 0) {
     size += nextSize;
-    if (!isLastRemainder && forward(next) == kLastRemainderBin) {
+    if (!isLastRemainder && a.forward(next) == kLastRemainderBin) {
       isLastRemainder = true;
-      makeLastRemainder(chunk);
+      a.makeLastRemainder(chunk);
     } else {
-      unlink(next);
+      a.unlink(next);
     }
   }
-  setHead(chunk, size | kPrevInUse);
-  setFoot(chunk, size);
-  if (!isLastRemainder) placeInBin(chunk, size);
+  a.setHead(chunk, size | kPrevInUse);
+  a.setFoot(chunk, size);
+  if (!isLastRemainder) placeInBin(a, chunk, size);
 }
 
 // --- public entry points ------------------------------------------------------------------------
@@ -288,46 +298,52 @@ void DeviceHeap::releaseChunk(Offset chunk) {
 void* DeviceHeap::allocate(std::size_t n) {
   if (n > kArenaBytes) return nullptr;
   const auto size = static_cast<std::uint32_t>(chunkSizeFor(n));
+  const Arena a = arena();
   KernelLock::Guard guard(lock_);
-  const Offset chunk = allocateChunk(size);
-  return chunk == 0 ? nullptr : base_ + chunk + 8;
+  const Offset chunk = allocateChunk(a, size);
+  return chunk == 0 ? nullptr : a.base + chunk + 8;
 }
 
 void DeviceHeap::release(void* payload) {
   if (payload == nullptr) return;
-  KernelLock::Guard guard(lock_);
+  const Arena a = arena();
   const Offset chunk = chunkOf(payload);
+  KernelLock::Guard guard(lock_);
+  const std::uint32_t header = a.head(chunk);
   assert(chunk >= kChunkStart && chunk < top_);
-  assert((head(chunk + sizeOf(chunk)) & kPrevInUse) != 0 && "released twice");
-  releaseChunk(chunk);
+  assert((a.head(chunk + (header & ~kPrevInUse)) & kPrevInUse) != 0 && "released twice");
+  releaseChunk(a, chunk, header);
 }
 
 void* DeviceHeap::newObject(std::size_t size) {
   if (size > kArenaBytes) return nullptr;
   const auto chunkSize = static_cast<std::uint32_t>(chunkSizeFor(size + kCountWordBytes));
+  const Arena a = arena();
   Offset chunk;
   {
     KernelLock::Guard guard(lock_);
-    chunk = allocateChunk(chunkSize);
+    chunk = allocateChunk(a, chunkSize);
     if (chunk == 0) return nullptr;
     // A chunk up to 15 bytes larger may have been taken whole; its full size is in use.
-    bytesInUse_ += static_cast<std::int32_t>(sizeOf(chunk));
+    bytesInUse_ += static_cast<std::int32_t>(a.sizeOf(chunk));
     if (bytesInUse_ > peakBytesInUse_) peakBytesInUse_ = bytesInUse_;
   }
-  std::byte* const payload = base_ + chunk + 8;
+  std::byte* const payload = a.base + chunk + 8;
   ::new (payload) std::int32_t(-1);
   return payload + kCountWordBytes;
 }
 
 void DeviceHeap::deleteObject(void* object) {
   if (object == nullptr) return;
-  KernelLock::Guard guard(lock_);
+  const Arena a = arena();
   const Offset chunk = chunkOf(static_cast<std::byte*>(object) - kCountWordBytes);
+  KernelLock::Guard guard(lock_);
+  const std::uint32_t header = a.head(chunk);
+  const std::uint32_t size = header & ~kPrevInUse;
   assert(chunk >= kChunkStart && chunk < top_);
-  const std::uint32_t size = sizeOf(chunk);
-  assert((head(chunk + size) & kPrevInUse) != 0 && "deleted twice");
+  assert((a.head(chunk + size) & kPrevInUse) != 0 && "deleted twice");
   bytesInUse_ -= static_cast<std::int32_t>(size);
-  releaseChunk(chunk);
+  releaseChunk(a, chunk, header);
 }
 
 std::int32_t& DeviceHeap::referenceCount(void* object) {
@@ -352,7 +368,7 @@ std::size_t DeviceHeap::arenaBytesUsed() const {
 
 std::size_t DeviceHeap::chunkSizeOf(const void* payload) const {
   KernelLock::Guard guard(lock_);
-  return sizeOf(chunkOf(payload));
+  return arena().sizeOf(chunkOf(payload));
 }
 
 // --- consistency --------------------------------------------------------------------------------
@@ -363,26 +379,27 @@ bool DeviceHeap::isConsistent() const {
 }
 
 bool DeviceHeap::checkArena() const {
+  const Arena a = arena();
   const Offset end = kChunkStart + break_;
   if (break_ > limit_ || top_ < kChunkStart || top_ > end) return false;
-  if ((head(top_) & kPrevInUse) == 0) return false;
-  if (top_ + sizeOf(top_) != end) return false;
-  if (break_ != 0 && sizeOf(top_) < kMinChunk) return false;
+  if ((a.head(top_) & kPrevInUse) == 0) return false;
+  if (top_ + a.sizeOf(top_) != end) return false;
+  if (break_ != 0 && a.sizeOf(top_) < kMinChunk) return false;
 
   // Every chunk in address order, counting the free ones.
   std::uint32_t freeChunks = 0;
   std::uint32_t chunks = 0;
-  if ((head(kChunkStart) & kPrevInUse) == 0) return false;
+  if ((a.head(kChunkStart) & kPrevInUse) == 0) return false;
   for (Offset chunk = kChunkStart; chunk != top_;) {
-    const std::uint32_t size = sizeOf(chunk);
+    const std::uint32_t size = a.sizeOf(chunk);
     if (size < kMinChunk || size % kAlignment != 0 || size > top_ - chunk) return false;
     const Offset next = chunk + size;
-    if ((head(next) & kPrevInUse) == 0) {
+    if ((a.head(next) & kPrevInUse) == 0) {
       // Free: its footer matches, and it has no free neighbour (the one after it is in use, or
       // is the top, because the top's previous-in-use bit is set).
       ++freeChunks;
-      if (word(next) != size) return false;
-      if ((head(chunk) & kPrevInUse) == 0) return false;
+      if (a.word(next) != size) return false;
+      if ((a.head(chunk) & kPrevInUse) == 0) return false;
     }
     ++chunks;
     chunk = next;
@@ -390,9 +407,9 @@ bool DeviceHeap::checkArena() const {
 
   const auto isFreeChunk = [&](Offset chunk) {
     if (chunk < kChunkStart || chunk >= top_ || chunk % kAlignment != 0) return false;
-    const std::uint32_t size = sizeOf(chunk);
+    const std::uint32_t size = a.sizeOf(chunk);
     if (size < kMinChunk || size > top_ - chunk) return false;
-    return (head(chunk + size) & kPrevInUse) == 0;
+    return (a.head(chunk + size) & kPrevInUse) == 0;
   };
 
   // Every bin: well linked, holding free chunks of its sizes, large bins in decreasing order.
@@ -401,11 +418,12 @@ bool DeviceHeap::checkArena() const {
     const Offset bin = binAt(index);
     std::uint32_t previousSize = 0xFFFFFFFFu;
     std::uint32_t steps = 0;
-    for (Offset chunk = forward(bin); chunk != bin; chunk = forward(chunk)) {
+    for (Offset chunk = a.forward(bin); chunk != bin; chunk = a.forward(chunk)) {
       if (++steps > chunks + 1) return false;  // a cycle not through the header
       if (!isFreeChunk(chunk)) return false;
-      if (backward(forward(chunk)) != chunk || forward(backward(chunk)) != chunk) return false;
-      const std::uint32_t size = sizeOf(chunk);
+      if (a.backward(a.forward(chunk)) != chunk || a.forward(a.backward(chunk)) != chunk)
+        return false;
+      const std::uint32_t size = a.sizeOf(chunk);
       if (index == 1) {
         if (steps > 1) return false;  // the last remainder is alone
       } else {
@@ -424,8 +442,8 @@ bool DeviceHeap::checkArena() const {
 
 namespace {
 // In .bss: the host commits the pages only as the heap grows into them.
-alignas(DeviceHeap::kPageBytes) std::byte deviceArena[DeviceHeap::kBinTableBytes +
-                                                     DeviceHeap::kArenaBytes];
+alignas(DeviceHeap::kPageBytes) std::byte
+    deviceArena[DeviceHeap::kBinTableBytes + DeviceHeap::kArenaBytes];
 }  // namespace
 
 DeviceHeap& deviceHeap() {

@@ -114,27 +114,35 @@ class DeviceHeap {
   // Chunks and bin headers are named by their offset from the start of the arena.
   using Offset = std::uint32_t;
 
-  Offset allocateChunk(std::uint32_t size);
-  Offset searchBins(unsigned index, std::uint32_t size);
-  void growArena(std::uint32_t size);
-  void releaseChunk(Offset chunk);
-  void placeInBin(Offset chunk, std::uint32_t size);
-  void unlink(Offset chunk);
-  void makeLastRemainder(Offset chunk);
-  Offset splitFront(Offset chunk, std::uint32_t chunkSize, std::uint32_t size);
+  // The arena's words and the chunk fields in them. The hot paths hold one of these in a local,
+  // so the arena's base stays in a register: stores into the arena are byte copies, which could
+  // otherwise alias the heap's own members and force the base to be reloaded after each one.
+  struct Arena {
+    std::byte* base;
 
-  std::uint32_t word(Offset at) const;
-  void setWord(Offset at, std::uint32_t value);
-  std::uint32_t head(Offset chunk) const { return word(chunk + 4); }
-  std::uint32_t sizeOf(Offset chunk) const;
-  void setHead(Offset chunk, std::uint32_t value) { setWord(chunk + 4, value); }
-  void setFoot(Offset chunk, std::uint32_t size) { setWord(chunk + size, size); }
-  Offset forward(Offset chunk) const { return word(chunk + 8); }
-  Offset backward(Offset chunk) const { return word(chunk + 12); }
-  void setForward(Offset chunk, Offset to) { setWord(chunk + 8, to); }
-  void setBackward(Offset chunk, Offset to) { setWord(chunk + 12, to); }
-  void markInUseAt(Offset next);
+    std::uint32_t word(Offset at) const;
+    void setWord(Offset at, std::uint32_t value) const;
+    std::uint32_t head(Offset chunk) const { return word(chunk + 4); }
+    std::uint32_t sizeOf(Offset chunk) const;
+    void setHead(Offset chunk, std::uint32_t value) const { setWord(chunk + 4, value); }
+    void setFoot(Offset chunk, std::uint32_t size) const { setWord(chunk + size, size); }
+    Offset forward(Offset chunk) const { return word(chunk + 8); }
+    Offset backward(Offset chunk) const { return word(chunk + 12); }
+    void setForward(Offset chunk, Offset to) const { setWord(chunk + 8, to); }
+    void setBackward(Offset chunk, Offset to) const { setWord(chunk + 12, to); }
+    void markInUseAt(Offset next) const;
+    void unlink(Offset chunk) const;
+    void makeLastRemainder(Offset chunk) const;
+    Offset splitFront(Offset chunk, std::uint32_t chunkSize, std::uint32_t size) const;
+  };
+
+  Arena arena() const { return Arena{base_}; }
   Offset chunkOf(const void* payload) const;
+  Offset allocateChunk(Arena a, std::uint32_t size);
+  Offset searchBins(Arena a, unsigned index, std::uint32_t size);
+  void growArena(Arena a, std::uint32_t size);
+  void releaseChunk(Arena a, Offset chunk, std::uint32_t header);
+  void placeInBin(Arena a, Offset chunk, std::uint32_t size);
   bool checkArena() const;
 
   std::byte* const base_;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iomanip>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -39,14 +40,33 @@ struct StartupTrace {
   }
 };
 
-std::string taskNames(const TaskList& list) {
-  std::string names;
-  for (const Task* task = list.head(); task != nullptr; task = TaskList::next(*task)) {
-    if (!names.empty()) names += ", ";
-    names += task->name();
+// What the report shows of the device, copied inside the interrupt bracket. Nothing there may
+// use the host's allocator, which a stopped task may be holding; the text is built afterwards.
+struct DeviceSnapshot {
+  static constexpr int kMaxTasks = 32;
+  struct Names {
+    const char* names[kMaxTasks] = {};
+    int count = 0;
+    void add(const char* name) {
+      if (count < kMaxTasks) names[count++] = name;
+    }
+    std::string joined() const {
+      std::string text;
+      for (int i = 0; i < count; ++i) (text += i == 0 ? "" : ", ") += names[i];
+      return text.empty() ? "none" : text;
+    }
+  };
+  Names order, ready, blocked;
+  const char* running = "none";
+  std::uint32_t switches = 0, ticks = 0, deviceMs = 0;
+  std::int32_t heapInUse = 0, heapPeak = 0;
+
+  void addAll(Names& names, const TaskList& list) {
+    for (const Task* task = list.head(); task != nullptr; task = TaskList::next(*task)) {
+      names.add(task->name());
+    }
   }
-  return names.empty() ? "none" : names;
-}
+};
 
 const char* modeName(const StartMode& mode) {
   switch (mode.testMode) {
@@ -91,37 +111,35 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report) {
   }
 
   Kernel& kernel = device.kernel;
-  std::string order, running, ready, blocked;
-  std::uint32_t switches, ticks, deviceMs;
-  std::int32_t heapInUse, heapPeak;
+  DeviceSnapshot snapshot;
   {
     Kernel::Interrupt interrupt(kernel);
-    for (int i = 0; i < trace->count; ++i) {
-      if (i != 0) order += ", ";
-      order += trace->names[i];
-    }
-    running = kernel.currentTask() != nullptr ? kernel.currentTask()->name() : "none";
-    ready = taskNames(kernel.readyList());
-    blocked = taskNames(kernel.blockedList());
-    switches = kernel.switchCount();
-    ticks = device.tick.tickCount();
-    deviceMs = clock->milliseconds() - start;
-    heapInUse = deviceHeap().bytesInUse();
-    heapPeak = deviceHeap().peakBytesInUse();
+    if (kernel.currentTask() != nullptr) snapshot.running = kernel.currentTask()->name();
+    snapshot.addAll(snapshot.ready, kernel.readyList());
+    snapshot.addAll(snapshot.blocked, kernel.blockedList());
+    snapshot.switches = kernel.switchCount();
+    snapshot.ticks = device.tick.tickCount();
+    snapshot.deviceMs = clock->milliseconds() - start;
+    snapshot.heapInUse = deviceHeap().bytesInUse();
+    snapshot.heapPeak = deviceHeap().peakBytesInUse();
+    for (int i = 0; i < trace->count; ++i) snapshot.order.add(trace->names[i]);
   }
   const double hostSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
 
   report << "R-50 emulator, headless, " << (options.realtime ? "real time" : "virtual time")
-         << ": ran " << deviceMs << " ms of device time in " << hostSeconds << " s of host time.\n"
+         << ": ran " << snapshot.deviceMs << " ms of device time in " << std::fixed
+         << std::setprecision(3) << hostSeconds << " s of host time.\n"
          << "Start mode: " << modeName(options.mode)
          << (options.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
          << "Flash file: " << options.paths.flash << "\n"
          << "Window position file: " << options.paths.windowPosition << "\n"
-         << "Task start-up order: " << order << "\n"
-         << "Running now: " << running << "; ready: " << ready << "; blocked: " << blocked << "\n"
-         << "Ticks: " << ticks << "; task switches: " << switches << "\n"
-         << "Device heap: " << heapInUse << " bytes in use, peak " << heapPeak << " bytes.\n"
+         << "Task start-up order: " << snapshot.order.joined() << "\n"
+         << "Running now: " << snapshot.running << "; ready: " << snapshot.ready.joined()
+         << "; blocked: " << snapshot.blocked.joined() << "\n"
+         << "Ticks: " << snapshot.ticks << "; task switches: " << snapshot.switches << "\n"
+         << "Device heap: " << snapshot.heapInUse << " bytes in use, peak " << snapshot.heapPeak
+         << " bytes.\n"
          << (exitFlag->isSet() ? "The device powered off.\n" : "");
   return 0;
 }

@@ -35,7 +35,9 @@ struct TestHeap {
   DeviceHeap heap;
 };
 
-std::byte* bytePtr(void* p) { return static_cast<std::byte*>(p); }
+std::byte* bytePtr(void* p) {
+  return static_cast<std::byte*>(p);
+}
 
 void fill(void* p, std::size_t n, unsigned seed) {
   auto* bytes = static_cast<unsigned char*>(p);
@@ -57,9 +59,8 @@ TEST(DeviceHeapLayout, RequestsMapToChunksWithFourBytesOverhead) {
     std::size_t request;
     std::size_t chunk;
   };
-  const Case cases[] = {{0, 16},    {1, 16},    {12, 16},   {13, 24},   {20, 24},
-                        {21, 32},   {100, 104}, {500, 504}, {501, 512}, {508, 512},
-                        {509, 520}, {4092, 4096}};
+  const Case cases[] = {{0, 16},    {1, 16},    {12, 16},   {13, 24},   {20, 24},   {21, 32},
+                        {100, 104}, {500, 504}, {501, 512}, {508, 512}, {509, 520}, {4092, 4096}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     EXPECT_EQ(DeviceHeap::chunkSizeFor(c.request), c.chunk);
@@ -91,10 +92,18 @@ TEST(DeviceHeapLayout, BinIndexAtEveryBoundary) {
     unsigned bin;
   };
   const Case cases[] = {
-      {16, 2},       {24, 3},       {504, 63},     {511, 63},     {512, 64},     {575, 64},
-      {576, 65},     {2559, 95},    {2560, 96},    {3071, 96},    {3072, 97},    {10751, 111},
-      {10752, 112},  {12287, 112},  {12288, 113},  {43519, 120},  {43520, 120},  {65535, 120},
-      {65536, 121},  {174591, 124}, {174592, 124}, {262143, 124}, {262144, 125}, {698879, 126},
+      {16, 2},       {24, 3},
+      {504, 63},     {511, 63},
+      {512, 64},     {575, 64},
+      {576, 65},     {2559, 95},
+      {2560, 96},    {3071, 96},
+      {3072, 97},    {10751, 111},
+      {10752, 112},  {12287, 112},
+      {12288, 113},  {43519, 120},
+      {43520, 120},  {65535, 120},
+      {65536, 121},  {174591, 124},
+      {174592, 124}, {262143, 124},
+      {262144, 125}, {698879, 126},
       {698880, 126}, {DeviceHeap::kArenaBytes, 126},
   };
   for (const Case& c : cases) {
@@ -184,12 +193,12 @@ TEST(DeviceHeapMerging, NeighboursMergeInEitherOrder) {
     bool secondFreedFirst;
   };
   const Case cases[] = {
-      {40, 40, false},     {40, 40, true},     {200, 304, false},    {200, 304, true},
-      {3000, 5000, false}, {3000, 5000, true}, {16, 2048, false},    {2048, 16, true},
+      {40, 40, false},     {40, 40, true},     {200, 304, false}, {200, 304, true},
+      {3000, 5000, false}, {3000, 5000, true}, {16, 2048, false}, {2048, 16, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.first << "+" << c.second << " reversed "
-                                    << c.secondFreedFirst);
+    SCOPED_TRACE(testing::Message()
+                 << c.first << "+" << c.second << " reversed " << c.secondFreedFirst);
     TestHeap t;
     void* a = t.allocateChunk(c.first);
     void* b = t.allocateChunk(c.second);

@@ -52,7 +52,8 @@ TEST(HeadlessRun, ATestWordSelectsItsModeAndSilencesTheAlarms) {
 TEST(HeadlessRun, RealTimeRunTakesAboutAsLongOnTheHost) {
   Result r = runProgram("--headless --realtime --run-for 300ms");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_THAT(r.output, HasSubstr("real time: ran 300 ms of device time"));
+  // The host wakes the run a little after its end, never before.
+  EXPECT_THAT(r.output, ::testing::ContainsRegex("real time: ran 3[0-9][0-9] ms of device time"));
 }
 
 TEST(CommandLineOfTheProgram, HelpVersionAndErrors) {
