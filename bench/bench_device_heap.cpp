@@ -104,6 +104,16 @@ void pairs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The kernel lock alone, uncontended: the device heap takes it once per new and once per delete.
+void kernelLockAlone(benchmark::State& state) {
+  r50::KernelLock& lock = r50::kernelLock();
+  for (auto _ : state) {
+    lock.enter();
+    lock.leave();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Keeps the time per step of every run, besides printing the usual table.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
@@ -142,6 +152,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("host_allocator/mixed", mixed<HostAllocator>)->Repetitions(3);
   benchmark::RegisterBenchmark("device_heap/pairs", pairs<DeviceHeapAllocator>)->Repetitions(3);
   benchmark::RegisterBenchmark("host_allocator/pairs", pairs<HostAllocator>)->Repetitions(3);
+  benchmark::RegisterBenchmark("kernel_lock/enter_leave", kernelLockAlone)->Repetitions(3);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -155,6 +166,11 @@ int main(int argc, char** argv) {
     if (device == reporter.secondsPerStep.end() || host == reporter.secondsPerStep.end()) continue;
     std::printf("ratio device_heap/host_allocator (%s): %.2f (target %.1f or less)\n", pair.label,
                 device->second / host->second, kTargetRatio);
+  }
+  const auto lock = reporter.secondsPerStep.find("kernel_lock/enter_leave");
+  if (lock != reporter.secondsPerStep.end()) {
+    std::printf("kernel lock enter+leave: %.1f ns (taken once per new and once per delete)\n",
+                lock->second * 1e9);
   }
   std::printf("device heap: %d bytes in use at the end, peak %d, arena grown to %zu bytes\n",
               r50::deviceHeap().bytesInUse(), r50::deviceHeap().peakBytesInUse(),

@@ -45,7 +45,7 @@ DeviceHeap::DeviceHeap(std::span<std::byte> arena, KernelLock& lock)
   assert(reinterpret_cast<std::uintptr_t>(arena.data()) % kAlignment == 0);
   assert(arena.size() >= kBinTableBytes + kPageBytes);
   limit_ = static_cast<std::uint32_t>(std::min(arena.size() - kBinTableBytes, kArenaBytes));
-  const Arena a = this->arena();
+  const Arena a = words();
   for (unsigned i = 0; i < kBinCount; ++i) {
     a.setForward(binAt(i), binAt(i));
     a.setBackward(binAt(i), binAt(i));
@@ -298,7 +298,7 @@ void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
 void* DeviceHeap::allocate(std::size_t n) {
   if (n > kArenaBytes) return nullptr;
   const auto size = static_cast<std::uint32_t>(chunkSizeFor(n));
-  const Arena a = arena();
+  const Arena a = words();
   KernelLock::Guard guard(lock_);
   const Offset chunk = allocateChunk(a, size);
   return chunk == 0 ? nullptr : a.base + chunk + 8;
@@ -306,7 +306,7 @@ void* DeviceHeap::allocate(std::size_t n) {
 
 void DeviceHeap::release(void* payload) {
   if (payload == nullptr) return;
-  const Arena a = arena();
+  const Arena a = words();
   const Offset chunk = chunkOf(payload);
   KernelLock::Guard guard(lock_);
   const std::uint32_t header = a.head(chunk);
@@ -318,7 +318,7 @@ void DeviceHeap::release(void* payload) {
 void* DeviceHeap::newObject(std::size_t size) {
   if (size > kArenaBytes) return nullptr;
   const auto chunkSize = static_cast<std::uint32_t>(chunkSizeFor(size + kCountWordBytes));
-  const Arena a = arena();
+  const Arena a = words();
   Offset chunk;
   {
     KernelLock::Guard guard(lock_);
@@ -335,7 +335,7 @@ void* DeviceHeap::newObject(std::size_t size) {
 
 void DeviceHeap::deleteObject(void* object) {
   if (object == nullptr) return;
-  const Arena a = arena();
+  const Arena a = words();
   const Offset chunk = chunkOf(static_cast<std::byte*>(object) - kCountWordBytes);
   KernelLock::Guard guard(lock_);
   const std::uint32_t header = a.head(chunk);
@@ -368,7 +368,7 @@ std::size_t DeviceHeap::arenaBytesUsed() const {
 
 std::size_t DeviceHeap::chunkSizeOf(const void* payload) const {
   KernelLock::Guard guard(lock_);
-  return arena().sizeOf(chunkOf(payload));
+  return words().sizeOf(chunkOf(payload));
 }
 
 // --- consistency --------------------------------------------------------------------------------
@@ -379,7 +379,7 @@ bool DeviceHeap::isConsistent() const {
 }
 
 bool DeviceHeap::checkArena() const {
-  const Arena a = arena();
+  const Arena a = words();
   const Offset end = kChunkStart + break_;
   if (break_ > limit_ || top_ < kChunkStart || top_ > end) return false;
   if ((a.head(top_) & kPrevInUse) == 0) return false;

@@ -82,6 +82,11 @@ class DeviceHeap {
   std::int32_t peakBytesInUse() const;
   // The break offset: how many bytes of chunk space the arena has grown to.
   std::size_t arenaBytesUsed() const;
+  // True for an address inside this heap's arena: only such objects carry a reference count.
+  bool contains(const void* address) const {
+    const auto* byte = static_cast<const std::byte*>(address);
+    return byte >= base_ && byte < base_ + kBinTableBytes + limit_;
+  }
   // Size of the chunk holding a payload from allocate(). For an object from newObject, its
   // payload starts kCountWordBytes before the object.
   std::size_t chunkSizeOf(const void* payload) const;
@@ -136,7 +141,7 @@ class DeviceHeap {
     Offset splitFront(Offset chunk, std::uint32_t chunkSize, std::uint32_t size) const;
   };
 
-  Arena arena() const { return Arena{base_}; }
+  Arena words() const { return Arena{base_}; }
   Offset chunkOf(const void* payload) const;
   Offset allocateChunk(Arena a, std::uint32_t size);
   Offset searchBins(Arena a, unsigned index, std::uint32_t size);
@@ -169,9 +174,9 @@ DeviceHeap& deviceHeap();
 // count word inside the block.
 //
 // Firmware classes in the device heap need alignof(T) <= DeviceHeap::kAlignment (8): the heap
-// cannot place an object on a wider boundary. Classes aligned wider than the host's default new
-// alignment fail to compile (the aligned forms are deleted); an alignment of exactly 16 cannot be
-// seen from here, so such a class must not derive from HeapObject.
+// cannot place an object on a wider boundary. A class aligned wider than the host's default new
+// alignment (16) fails to compile; one aligned to exactly 16 cannot be told apart from here and
+// must not derive from HeapObject.
 //
 // Deliberately, no standard-library allocator over the device heap is offered: containers need an
 // allocator that throws on exhaustion, and the firmware never throws.
@@ -185,8 +190,22 @@ struct HeapObject {
   static void* operator new(std::size_t, void* where) noexcept { return where; }
   static void operator delete(void*, void*) noexcept {}
 
-  static void* operator new(std::size_t, std::align_val_t) = delete;
-  static void* operator new[](std::size_t, std::align_val_t) = delete;
+  // Chosen by the compiler only for over-aligned classes; instantiating them stops the build.
+  // (A deleted declaration would not do: some compilers then fall back to the forms above.)
+  template <class Unused = void>
+  static void* operator new(std::size_t, std::align_val_t) noexcept {
+    static_assert(kOverAligned<Unused>, "device heap objects are 8-aligned: alignof must be <= 8");
+    return nullptr;
+  }
+  template <class Unused = void>
+  static void* operator new[](std::size_t, std::align_val_t) noexcept {
+    static_assert(kOverAligned<Unused>, "device heap objects are 8-aligned: alignof must be <= 8");
+    return nullptr;
+  }
+
+ private:
+  template <class>
+  static constexpr bool kOverAligned = false;
 };
 
 }  // namespace r50

@@ -137,6 +137,11 @@ TEST(DeviceHeapObjects, NewZeroGivesDistinctSixteenByteChunks) {
     EXPECT_EQ(DeviceHeap::referenceCount(object), -1);
   }
   EXPECT_EQ(t.heap.bytesInUse(), 32);
+  // Only objects inside the arena carry a count word.
+  int onTheStack = 0;
+  EXPECT_TRUE(t.heap.contains(a));
+  EXPECT_FALSE(t.heap.contains(&onTheStack));
+  EXPECT_FALSE(t.heap.contains(t.bytes.data() + t.bytes.size()));
   t.heap.deleteObject(a);
   t.heap.deleteObject(b);
   EXPECT_EQ(t.heap.bytesInUse(), 0);
