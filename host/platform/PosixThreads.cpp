@@ -82,40 +82,54 @@ void* PosixTaskThread::threadMain(void* arg) {
 }
 
 void PosixTaskThread::allow() {
-  allowed_.store(1);
-  futexWakeAll(allowed_);
+  state_.fetch_or(kAllowed);
+  futexWakeAll(state_);
 }
 
-void PosixTaskThread::disallow() { allowed_.store(0); }
+void PosixTaskThread::disallow() { state_.fetch_and(~kAllowed); }
 
 void PosixTaskThread::waitForTurn() {
-  while (allowed_.load() == 0) futexWait(allowed_, 0);
+  for (;;) {
+    const std::uint32_t state = state_.load();
+    if ((state & kAllowed) != 0) return;
+    futexWait(state_, state);
+  }
 }
 
 void PosixTaskThread::suspend() {
-  allowed_.store(0);
-  const std::uint32_t request = requests_.fetch_add(1) + 1;
+  // Count the request and take the permission away in one step.
+  std::uint32_t state = state_.load();
+  while (!state_.compare_exchange_weak(state, (state + kOneRequest) & ~kAllowed)) {
+  }
+  const std::uint32_t request = ((state + kOneRequest) & ~kAllowed) >> 1;
+  // Wake a handler that is parked already, so that it acknowledges this request as well.
+  futexWakeAll(state_);
   int error = pthread_kill(thread_, parkSignal());
   if (error != 0) fail("stopping a task thread", error);
   for (;;) {
-    std::uint32_t seen = acknowledged_.load();
-    if (static_cast<std::int32_t>(seen - request) >= 0) break;
+    const std::uint32_t seen = acknowledged_.load();
+    // Request numbers have 31 bits and wrap: reached means at or after, modulo 2^31.
+    if (((seen - request) & 0x7FFFFFFF) < 0x40000000) break;
     futexWait(acknowledged_, seen);
   }
 }
 
+void PosixTaskThread::parkHere() {
+  for (;;) {
+    const std::uint32_t state = state_.load();
+    acknowledged_.store(state >> 1);
+    futexWakeAll(acknowledged_);
+    if ((state & kAllowed) != 0) return;
+    futexWait(state_, state);
+  }
+}
+
 // Runs on the task thread, wherever it was. It only touches atomics and the futex call, so it is
-// safe at any point of the interrupted code. Acknowledging the newest request (not just this
-// signal's) covers signals that arrived together; a late signal that finds the thread allowed to
-// run returns at once.
+// safe at any point of the interrupted code. A late signal that finds the thread allowed to run
+// returns at once.
 void PosixTaskThread::onParkSignal(int) {
   int savedErrno = errno;
-  PosixTaskThread* self = currentTaskThread;
-  if (self != nullptr) {
-    self->acknowledged_.store(self->requests_.load());
-    futexWakeAll(self->acknowledged_);
-    while (self->allowed_.load() == 0) futexWait(self->allowed_, 0);
-  }
+  if (PosixTaskThread* self = currentTaskThread) self->parkHere();
   errno = savedErrno;
 }
 

@@ -11,9 +11,14 @@
 
 namespace r50::platform {
 
-// A task thread on POSIX. Its permission to run is one futex word. suspend() stops the thread
-// wherever it is by sending it the park signal, whose handler acknowledges and then waits for the
-// permission to return: the host's equivalent of suspending a thread on the unit's processor.
+// A task thread on POSIX. suspend() stops the thread wherever it is by sending it the park
+// signal, whose handler acknowledges and then waits for the permission to run to come back: the
+// host's equivalent of suspending a thread on the unit's processor.
+//
+// The permission and the suspension requests share one futex word, so that every request changes
+// the word a parked handler sleeps on: a handler that parked for one interrupt wakes for the next
+// request and acknowledges it too, even though that request's signal cannot reach it while it is
+// still inside the handler.
 class PosixTaskThread final : public TaskThread {
  public:
   PosixTaskThread(const char* name, std::size_t stackBytes, std::function<void()> body);
@@ -34,12 +39,17 @@ class PosixTaskThread final : public TaskThread {
 
   std::string name_;
   std::function<void()> body_;
+  // Bit 0: allowed to run. Bits 1 and up: the number of suspension requests so far.
+  static constexpr std::uint32_t kAllowed = 1;
+  static constexpr std::uint32_t kOneRequest = 2;
+
+  // Acknowledges the newest request and waits while the thread is not allowed to run.
+  void parkHere();
+
   pthread_t thread_{};
-  std::atomic<std::uint32_t> allowed_{0};
+  std::atomic<std::uint32_t> state_{0};
   std::atomic<std::uint32_t> started_{0};
-  // Suspension requests and the handler's acknowledgements, both counting up. A request is
-  // complete once the acknowledgement count has reached it.
-  std::atomic<std::uint32_t> requests_{0};
+  // The newest request the thread has acknowledged while stopped.
   std::atomic<std::uint32_t> acknowledged_{0};
 };
 

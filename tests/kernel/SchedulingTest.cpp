@@ -184,3 +184,41 @@ TEST(SchedulingInVirtualTime, RepeatedRunsGiveIdenticalEventOrders) {
 
 }  // namespace
 }  // namespace r50::test
+
+namespace r50::test {
+namespace {
+
+// Interrupts from two host threads in quick succession: a task stopped for one must take part in
+// the next one's stop at once, even while it is still inside the first stop. Real time only, since
+// the burst runs on the host's own clock.
+TEST(InterruptsInRealTime, BackToBackInterruptsFromTwoThreadsNeverLoseTheRunningTask) {
+  auto log = runKernelScenario(TimeBase::Real, [](KernelScenario& s) {
+    Task& main = s.makeTask("Main", 200, [&s] {
+      s.kernel().startTask(s.makeIdleTask());
+      s.kernel().startTask(s.makeTask("A", 100, [&s] {
+        s.kernel().clock().compute(300);
+        s.log("A: done");
+      }));
+      s.kernel().startTask(s.makeTask("B", 100, [&s] {
+        s.kernel().clock().compute(300);
+        s.log("B: done");
+      }));
+    });
+    s.run(main, 0, false);
+    // This thread interrupts as fast as it can for a second while the tick does too, then lets
+    // the tasks finish.
+    std::uint32_t interrupts = 0;
+    const std::uint32_t end = s.clock().milliseconds() + 1000;
+    while (s.clock().milliseconds() < end) {
+      Kernel::Interrupt interrupt(s.kernel());
+      ++interrupts;
+    }
+    s.log(interrupts > 1000 ? "many interrupts" : "few interrupts");
+    auto sleeper = s.clock().createSleeper();
+    sleeper->sleepUntil(end + 2000);
+  });
+  EXPECT_THAT(log, ::testing::UnorderedElementsAre("A: done", "B: done", "many interrupts"));
+}
+
+}  // namespace
+}  // namespace r50::test
