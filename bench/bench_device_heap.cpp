@@ -14,6 +14,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/DeviceHeap.h"
@@ -137,6 +138,10 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   // The device runs with its kernel lock enabled; so does the measurement.
   r50::kernelLock().enable();
+  // The emulator is a process of many threads, and the host allocator takes its locks only once
+  // a second thread exists: measure it under the conditions the firmware would meet it in.
+  std::thread secondThread([] {});
+  secondThread.join();
   workload();
 
   struct Pair {
