@@ -1,38 +1,63 @@
 #include "kernel/Initialization.h"
 
+#include <array>
+
 #include "kernel/Kernel.h"
-#include "kernel/TaskTable.h"
+#include "kernel/MessageQueue.h"
+#include "kernel/ServerRegistration.h"
 #include "kernel/TickThread.h"
 
 namespace r50 {
 
-void initializationEntry(void*) {
-  Kernel& kernel = Kernel::instance();
-  for (const TaskRow& row : kTaskTable) {
-    if (row.ownThread) {
-      // A task that outranks this one (only the component server) runs at once, until it blocks.
-      Task* task = new Task(row.priority, row.entry, row.stackSize, row.name);
-      if (task != nullptr) kernel.startTask(*task);
-    } else {
-      row.entry(nullptr);
-    }
-  }
-  // Serve the hosted servers' messages. Until they take messages, this waits on the shared
-  // queue for ever, which lets the own-thread tasks run in priority order.
+namespace {
+
+// The hosted servers' handlers, by the slot of their own queue.
+std::array<ServerHandler, 100> handlers{};
+
+// Serves the hosted servers: every message in the shared queue goes to the handler of the slot
+// it was addressed to; a slot without a handler drops it. Handlers run one at a time, here, at
+// the start-up task's priority.
+[[noreturn]] void dispatch(MessageQueue& shared) {
   for (;;) {
-    kernel.lock().enter();
-    kernel.blockCurrentTask(WaitReason::Queue);
+    SharedHandle<Message> message = shared.receive();
+    ServerHandler handler =
+        message->destinationIndex < handlers.size() ? handlers[message->destinationIndex] : nullptr;
+    if (handler != nullptr) handler(message);
   }
 }
 
-Device& startDevice(platform::Platform& platform, StartMode mode, Kernel::SwitchObserver observer,
-                    void* observerContext) {
+}  // namespace
+
+void initializationEntry(void* argument) {
+  Kernel& kernel = Kernel::instance();
+  const TaskTableView table = *static_cast<const TaskTableView*>(argument);
+  SharedHandle<MessageQueue> shared;
+  for (const TaskRow& row : table) {
+    if (row.ownThread) {
+      // A task that outranks this one (only the component server) runs at once, until it blocks.
+      Task* task = new Task(row.priority, row.entry, row.stackSize, row.name, row.argument);
+      if (task != nullptr) kernel.startTask(*task);
+      continue;
+    }
+    if (!shared) shared = SharedHandle<MessageQueue>(new MessageQueue);
+    ServerRegistration registration;
+    registration.sharedQueue = shared;
+    row.entry(&registration);
+    if (registration.queueIndex >= 0 && static_cast<std::size_t>(registration.queueIndex) < handlers.size()) {
+      handlers[static_cast<std::size_t>(registration.queueIndex)] = registration.handler;
+    }
+  }
+  if (shared) dispatch(*shared);
+}
+
+Device& startDevice(platform::Platform& platform, StartMode mode, StartOptions options) {
   kernelLock().enable();
   // The kernel, the tick and the device record live as long as the process, like the unit's.
   auto* kernel = new Kernel(platform);
-  kernel->setSwitchObserver(observer, observerContext);
+  kernel->setSwitchObserver(options.observer, options.observerContext);
+  auto* table = new TaskTableView(options.table.empty() ? TaskTableView(kTaskTable) : options.table);
   auto* initialization = new Task(kInitializationPriority, &initializationEntry,
-                                  kInitializationStackSize, "Initialization");
+                                  kInitializationStackSize, "Initialization", table);
   kernel->startFirstTask(*initialization);
   auto* tick = new TickThread(*kernel);
   tick->start();

@@ -3,6 +3,7 @@
 #include "host/platform/Platform.h"
 #include "kernel/Kernel.h"
 #include "kernel/StartMode.h"
+#include "kernel/TaskTable.h"
 
 namespace r50 {
 
@@ -16,15 +17,23 @@ struct Device {
   StartMode mode;
 };
 
+// What a test or a trace may add to a device start.
+struct StartOptions {
+  // Sees every task switch from the very first.
+  Kernel::SwitchObserver observer = nullptr;
+  void* observerContext = nullptr;
+  // The task table to start from; the unit's own when empty.
+  TaskTableView table;
+};
+
 // Starts the firmware: enables the kernel lock, makes the kernel, creates the start-up task
 // `Initialization` (priority 250) and runs it first, then starts the tick. Returns at once; the
-// device goes on running on its own threads. Only once per process. An observer given here sees
-// every task switch from the very first.
-Device& startDevice(platform::Platform& platform, StartMode mode,
-                    Kernel::SwitchObserver observer = nullptr, void* observerContext = nullptr);
+// device goes on running on its own threads. Only once per process.
+Device& startDevice(platform::Platform& platform, StartMode mode, StartOptions options = {});
 
-// The start-up task's entry: constructs and starts every task of the task table in table order,
-// calls each hosted server's entry, then serves the hosted servers' messages for ever.
-void initializationEntry(void* argument);
+// The start-up task's entry; its argument is the TaskTableView to walk. It constructs and starts
+// every task row in table order, calls each hosted server's entry, then serves the hosted
+// servers' messages for ever from one shared queue.
+void initializationEntry(void* table);
 
 }  // namespace r50

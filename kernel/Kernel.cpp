@@ -126,6 +126,14 @@ void Kernel::reschedule() {
   }
 }
 
+void Kernel::changePriority(Task& task, std::uint8_t priority) {
+  assert(lock_.isHeldByCaller());
+  TaskList* list = ready_.contains(task) ? &ready_ : blocked_.contains(task) ? &blocked_ : nullptr;
+  if (list != nullptr) list->remove(task);
+  task.priority_ = priority;
+  if (list != nullptr) list->insert(task);
+}
+
 void Kernel::exitTask() {
   lock_.enter();
   Task& finished = *current_;

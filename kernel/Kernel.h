@@ -54,6 +54,9 @@ class Kernel {
   void makeReady(Task& task);
   // On the task's own thread, after its entry function has returned.
   void exitTask();
+  // Lock held. Sets a task's effective priority, keeping the list it is in ordered. Never
+  // switches: the caller decides when the new order takes effect.
+  void changePriority(Task& task, std::uint8_t priority);
 
   // The interrupt bracket, for host threads that are not tasks. Always in pairs on one thread.
   void enterInterrupt();

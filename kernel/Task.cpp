@@ -6,7 +6,12 @@ namespace r50 {
 
 Task::Task(std::uint8_t priority, TaskEntry entry, std::uint32_t stackSize, const char* name,
            void* argument)
-    : priority_(priority), entry_(entry), argument_(argument), stackSize_(stackSize), name_(name) {
+    : waiterNode_(new WaiterNode(*this)),
+      priority_(priority),
+      entry_(entry),
+      argument_(argument),
+      stackSize_(stackSize),
+      name_(name) {
   thread_ = Kernel::instance().threads().createTaskThread(name, stackSize, [this] { run(); });
 }
 

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "foundation/DeviceHeap.h"
+#include "foundation/SharedHandle.h"
 #include "host/platform/TaskThread.h"
+#include "kernel/WaiterList.h"
 
 namespace r50 {
 
@@ -34,6 +36,8 @@ class Task : public HeapObject {
   TaskState state() const { return state_; }
   WaitReason waitReason() const { return waitReason_; }
   std::uint32_t stackSize() const { return stackSize_; }
+  // This task's node for the waiter list of a mutex or event flags.
+  const SharedHandle<WaiterNode>& waiterNode() const { return waiterNode_; }
 
  private:
   friend class Kernel;
@@ -42,6 +46,7 @@ class Task : public HeapObject {
   void run();
 
   std::unique_ptr<platform::TaskThread> thread_;
+  SharedHandle<WaiterNode> waiterNode_;
   TaskState state_ = TaskState::New;
   WaitReason waitReason_ = WaitReason::None;
   std::uint8_t priority_;

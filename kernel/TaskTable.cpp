@@ -1,40 +1,45 @@
 #include "kernel/TaskTable.h"
 
+#include "kernel/ComponentId.h"
+#include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
-#include "kernel/Kernel.h"
+#include "kernel/StandInServers.h"
 
 namespace r50 {
 
 namespace {
 
-// Entries of the servers that are not part of this build yet. A server task waits on its
-// (still empty) queue, as it will once it has one; a hosted server registers nothing.
-void serverTaskNotBuilt(void*) {
-  Kernel& kernel = Kernel::instance();
-  for (;;) {
-    kernel.lock().enter();
-    kernel.blockCurrentTask(WaitReason::Queue);
-  }
-}
+// The registrations of the servers that stand in for those not built yet.
+constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
+constexpr StandInIdentity kKeyServer{KeyServerId, true, {1, 0, 0}};
+constexpr StandInIdentity kSonar{SonarId, true, {1, 0, 0}};
+constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
+constexpr StandInIdentity kGraphics{GraphicsId, true, {1, 0, 0}};
+constexpr StandInIdentity kDataStorage{DataStorageId, true, {1, 0, 0}};
+constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
+constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
+constexpr StandInIdentity kEventGenerator{EventGeneratorId, true, {1, 0, 0}};
+constexpr StandInIdentity kAlarms{AlarmsId, true, {1, 0, 0}};
+constexpr StandInIdentity kGroupManager{GroupManagerId, true, {1, 0, 0}};
 
-void hostedServerNotBuilt(void*) {}
+void* argument(const StandInIdentity& identity) { return const_cast<StandInIdentity*>(&identity); }
 
 }  // namespace
 
 const std::array<TaskRow, kTaskRowCount> kTaskTable = {{
-    {0, &idleTaskEntry, true, 3000, "Idle"},
-    {255, &serverTaskNotBuilt, true, 500, "ComponentServer"},
-    {210, &hostedServerNotBuilt, false, 0, "Audio"},
-    {200, &hostedServerNotBuilt, false, 0, "KeyServer"},
-    {190, &serverTaskNotBuilt, true, 4096, "Sonar"},
-    {70, &hostedServerNotBuilt, false, 0, "Tests"},
-    {180, &hostedServerNotBuilt, false, 0, "Graphics"},
-    {160, &serverTaskNotBuilt, true, 4096, "DataStorage"},
-    {150, &hostedServerNotBuilt, false, 0, "MenuServer"},
-    {150, &hostedServerNotBuilt, false, 0, "ModeServer"},
-    {140, &serverTaskNotBuilt, true, 10240, "EventGenerator"},
-    {130, &hostedServerNotBuilt, false, 0, "Alarms"},
-    {100, &serverTaskNotBuilt, true, 10240, "GroupManager"},
+    {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
+    {255, &componentServerEntry, nullptr, true, 500, "ComponentServer"},
+    {210, &standInHostedEntry<kAudio>, nullptr, false, 0, "Audio"},
+    {200, &standInHostedEntry<kKeyServer>, nullptr, false, 0, "KeyServer"},
+    {190, &standInTaskEntry, argument(kSonar), true, 4096, "Sonar"},
+    {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},
+    {180, &standInHostedEntry<kGraphics>, nullptr, false, 0, "Graphics"},
+    {160, &standInTaskEntry, argument(kDataStorage), true, 4096, "DataStorage"},
+    {150, &standInHostedEntry<kMenuServer>, nullptr, false, 0, "MenuServer"},
+    {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},
+    {140, &standInTaskEntry, argument(kEventGenerator), true, 10240, "EventGenerator"},
+    {130, &standInHostedEntry<kAlarms>, nullptr, false, 0, "Alarms"},
+    {100, &standInTaskEntry, argument(kGroupManager), true, 10240, "GroupManager"},
 }};
 
 }  // namespace r50

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
 
 #include "kernel/Task.h"
@@ -12,6 +13,8 @@ namespace r50 {
 struct TaskRow {
   std::uint8_t priority;
   TaskEntry entry;
+  // For a task row: the argument its entry gets. A hosted server's entry gets its registration.
+  void* argument;
   bool ownThread;
   std::uint32_t stackSize;
   const char* name;
@@ -19,6 +22,7 @@ struct TaskRow {
 
 inline constexpr std::uint16_t kTaskRowCount = 13;
 extern const std::array<TaskRow, kTaskRowCount> kTaskTable;
+using TaskTableView = std::span<const TaskRow>;
 
 // The start-up task, which is not in the table.
 inline constexpr std::uint8_t kInitializationPriority = 250;

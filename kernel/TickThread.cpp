@@ -1,6 +1,8 @@
 #include "kernel/TickThread.h"
 
 #include "kernel/Kernel.h"
+#include "kernel/Message.h"
+#include "kernel/QueueDirectory.h"
 
 namespace r50 {
 
@@ -10,6 +12,11 @@ void TickThread::setObserver(Observer observer, void* context) {
   KernelLock::Guard guard(kernel_.lock());
   observer_ = observer;
   observerContext_ = context;
+}
+
+void TickThread::setTickReceiver(QueueId queue) {
+  KernelLock::Guard guard(kernel_.lock());
+  tickReceiver_ = queue;
 }
 
 void TickThread::start() {
@@ -27,7 +34,13 @@ void TickThread::run() {
     Kernel::Interrupt interrupt(kernel_);
     const TickSchedule::DutiesDue due = schedule.dutiesDue();
     if (due.every100ms) {
+      queueDirectory().processTimeouts();
       kernel_.setTimeSlice();
+    }
+    if (due.every20ms) {
+      // The result does not matter: a tick nobody can take is simply lost.
+      queueDirectory().send(tickReceiver_, SharedHandle<Message>(new Message(kTickComponent, kTickCode)),
+                            12000);
     }
     if (due.every50ms) {
       if (Duty duty = sonarDuty_.load()) duty();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/platform/Clock.h"
+#include "kernel/QueueId.h"
 #include "kernel/TickSchedule.h"
 
 namespace r50 {
@@ -29,6 +30,13 @@ class TickThread {
   // Starts the host thread; the tick runs for the life of the process.
   void start();
 
+  // The tick message: component 25 (the event generator), code 2.
+  static constexpr std::uint32_t kTickComponent = 25;
+  static constexpr std::uint16_t kTickCode = 2;
+
+  // The queue that gets the tick message every 20 ms: the event generator's, once it has one.
+  // Until then the ticks are sent to no queue and lost.
+  void setTickReceiver(QueueId queue);
   // The sonar engine's 50 ms duty.
   void setSonarDuty(Duty duty) { sonarDuty_.store(duty); }
   void setObserver(Observer observer, void* context);
@@ -41,6 +49,7 @@ class TickThread {
   Kernel& kernel_;
   std::unique_ptr<platform::Sleeper> sleeper_;
   std::atomic<Duty> sonarDuty_{nullptr};
+  QueueId tickReceiver_ = QueueId::none();
   Observer observer_ = nullptr;
   void* observerContext_ = nullptr;
   std::atomic<std::uint32_t> tickCount_{0};

@@ -97,7 +97,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report) {
   const auto hostStart = std::chrono::steady_clock::now();
 
   // Record the start-up from the very first switch on.
-  Device& device = startDevice(*platform, options.mode, &StartupTrace::record, trace);
+  Device& device = startDevice(*platform, options.mode, {&StartupTrace::record, trace, {}});
 
   // Check for the device's exit request every 100 ms of device time.
   const std::uint32_t start = clock->milliseconds();

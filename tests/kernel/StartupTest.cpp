@@ -47,7 +47,7 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
     auto* platform = new platform::Platform{*threads, *clock, *shell};
     auto sleeper = clock->createSleeper();
     auto* trace = new SwitchTrace;
-    Device& device = startDevice(*platform, StartMode{}, &SwitchTrace::record, trace);
+    Device& device = startDevice(*platform, StartMode{}, {&SwitchTrace::record, trace, {}});
     // A second of device time: the tick runs 50 times and readies nobody.
     sleeper->sleepUntil(1000);
     Kernel::Interrupt interrupt(device.kernel);

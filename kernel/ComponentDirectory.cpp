@@ -1,0 +1,71 @@
+#include "kernel/ComponentDirectory.h"
+
+#include "kernel/QueueDirectory.h"
+
+namespace r50 {
+
+ComponentDirectory& componentDirectory() {
+  static ComponentDirectory directory;
+  return directory;
+}
+
+ComponentDirectory::ComponentDirectory() : subscribers_(kSubscriberCapacity) {}
+
+void ComponentDirectory::notify(QueueId subscriber, std::uint32_t component,
+                                const Provider* provider) {
+  auto* message =
+      provider != nullptr
+          ? new ProviderNotification(component, provider->queue, provider->info)
+          : new ProviderNotification(component, QueueId::none(), ComponentInfo{0, 0, 0});
+  // Undeliverable notifications are lost: the subscriber's queue is gone or full.
+  queueDirectory().send(subscriber, SharedHandle<Message>(message), kNotifyTimeoutMs);
+}
+
+std::uint32_t ComponentDirectory::registerProvider(std::uint32_t component, std::uint8_t kind,
+                                                   QueueId queue, ComponentInfo info) {
+  if (component >= kComponents) return 1;
+  Mutex::Guard guard(mutex_);
+  HandleList<Provider>& providers = providers_[component];
+  const Provider* firstBefore = providers.first();
+  bool known = false;
+  for (Provider* p = providers.first(); p != nullptr; p = HandleList<Provider>::next(*p)) {
+    known = known || p->queue == queue;
+  }
+  if (!known) {
+    auto* provider = new Provider(kind, queue, info);
+    if (provider != nullptr) providers.append(SharedHandle<Provider>(provider));
+  }
+  const Provider* first = providers.first();
+  if (first != firstBefore) {
+    for (std::int16_t i = 0; i < subscribers_.count(); ++i) {
+      if (subscribers_.entry(i).tag == component) notify(subscribers_.entry(i).queue, component, first);
+    }
+  }
+  return 0;
+}
+
+std::uint32_t ComponentDirectory::lookup(std::uint32_t component, QueueId& queue,
+                                         ComponentInfo& info) {
+  queue = QueueId::none();
+  info = ComponentInfo{0, 0, 0};
+  if (component >= kComponents) return 1;
+  Mutex::Guard guard(mutex_);
+  const Provider* first = providers_[component].first();
+  if (first == nullptr) return 1;
+  queue = first->queue;
+  info = first->info;
+  return 0;
+}
+
+void ComponentDirectory::subscribe(std::uint32_t component, QueueId subscriber) {
+  if (component >= kComponents) return;
+  SharedHandle<Provider> first;
+  {
+    Mutex::Guard guard(mutex_);
+    first.assign(providers_[component].first());
+    subscribers_.add(component, subscriber);
+  }
+  if (first) notify(subscriber, component, first.get());
+}
+
+}  // namespace r50
