@@ -45,15 +45,17 @@ std::uint32_t ComponentDirectory::registerProvider(std::uint32_t component, std:
 }
 
 std::uint32_t ComponentDirectory::lookup(std::uint32_t component, QueueId& queue,
-                                         ComponentInfo& info) {
+                                         ComponentInfo& info, std::uint8_t* kind) {
   queue = QueueId::none();
   info = ComponentInfo{0, 0, 0};
+  if (kind != nullptr) *kind = 0;
   if (component >= kComponents) return 1;
   Mutex::Guard guard(mutex_);
   const Provider* first = providers_[component].first();
   if (first == nullptr) return 1;
   queue = first->queue;
   info = first->info;
+  if (kind != nullptr) *kind = first->kind;
   return 0;
 }
 

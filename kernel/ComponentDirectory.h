@@ -46,7 +46,9 @@ class ComponentDirectory {
   std::uint32_t registerProvider(std::uint32_t component, std::uint8_t kind, QueueId queue,
                                  ComponentInfo info);
   // The first provider of `component`: 0, or 1 with no queue and zero info when there is none.
-  std::uint32_t lookup(std::uint32_t component, QueueId& queue, ComponentInfo& info);
+  // The provider's kind too, when asked for.
+  std::uint32_t lookup(std::uint32_t component, QueueId& queue, ComponentInfo& info,
+                       std::uint8_t* kind = nullptr);
   // `subscriber` hears of every change of the first provider of `component`, and at once of the
   // current one if there is one. A subscription beyond the list's capacity is lost.
   void subscribe(std::uint32_t component, QueueId subscriber);

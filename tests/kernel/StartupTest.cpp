@@ -9,7 +9,13 @@
 
 #include "host/platform/PosixThreads.h"
 #include "host/platform/VirtualClock.h"
+#include "kernel/ComponentDirectory.h"
+#include "kernel/ComponentId.h"
+#include "kernel/IdleTask.h"
 #include "kernel/Initialization.h"
+#include "kernel/MessageQueue.h"
+#include "kernel/QueueDirectory.h"
+#include "kernel/ServerRegistration.h"
 #include "kernel/TickThread.h"
 #include "tests/support/ChildProcess.h"
 
@@ -71,6 +77,98 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
                           "blocked ComponentServer", "blocked Initialization", "blocked Sonar",
                           "blocked DataStorage", "blocked EventGenerator", "blocked GroupManager",
                           "ready 0", "ticks 50"));
+}
+
+// Starts the device from `table` in virtual time, lets it run for a second and returns what
+// `inspect` writes, inside the interrupt bracket, about the running device.
+std::string startAndInspect(TaskTableView table, void (*inspect)(Device&, std::string&)) {
+  ChildOutcome outcome = runInChildProcess([&](std::string& output) {
+    auto* threads = new platform::PosixThreads;
+    platform::Clock* clock = new platform::VirtualClock;
+    auto* shell = new Quiet;
+    auto* platform = new platform::Platform{*threads, *clock, *shell};
+    auto sleeper = clock->createSleeper();
+    Device& device = startDevice(*platform, StartMode{}, {nullptr, nullptr, table});
+    sleeper->sleepUntil(1000);
+    Kernel::Interrupt interrupt(device.kernel);
+    inspect(device, output);
+  });
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.exitStatus, 0);
+  return outcome.output;
+}
+
+TEST(DeviceStartup, EveryServerRegistersWithItsKindQueueAndInfo) {
+  std::string report = startAndInspect({}, [](Device&, std::string& out) {
+    struct Expected {
+      std::uint32_t id;
+      const char* queue;  // "own", "forwarded" or "none"
+      ComponentInfo info;
+    };
+    const Expected servers[] = {
+        {1, "own", {1, 0, 0}},        {2, "forwarded", {1, 0, 0}}, {3, "none", {2, 0, 0}},
+        {6, "own", {1, 0, 0}},        {10, "forwarded", {1, 0, 0}}, {11, "own", {1, 0, 0}},
+        {12, "forwarded", {1, 0, 0}}, {13, "forwarded", {1, 0, 0}}, {14, "none", {1, 0, 0}},
+        {20, "own", {1, 0, 0}},       {22, "forwarded", {1, 0, 0}}, {25, "own", {1, 0, 0}},
+    };
+    QueueId shared = QueueId::none();
+    for (const Expected& server : servers) {
+      QueueId queue;
+      ComponentInfo info;
+      std::uint8_t kind = 0;
+      const std::string name = "component " + std::to_string(server.id) + ": ";
+      if (componentDirectory().lookup(server.id, queue, info, &kind) != 0) {
+        out += name + "not registered\n";
+        continue;
+      }
+      if (kind != kServerKind) out += name + "wrong kind\n";
+      if (info != server.info) out += name + "wrong info\n";
+      MessageQueue* found = queueDirectory().find(queue);
+      std::string got = queue == QueueId::none() ? "none"
+                        : found == nullptr       ? "dead"
+                        : found->forwardId() == queue ? "own"
+                                                      : "forwarded";
+      if (got != server.queue) out += name + got + " queue, not " + server.queue + "\n";
+      if (got == "forwarded") {
+        if (shared == QueueId::none()) shared = found->forwardId();
+        if (found->forwardId() != shared) out += name + "forwards elsewhere\n";
+      }
+    }
+    out += "checked";
+  });
+  EXPECT_EQ(report, "checked");
+}
+
+// A hosted server of component 50 that notes which task runs its handler.
+const char* handledOn = nullptr;
+void noteHandler(SharedHandle<Message>&) { handledOn = Kernel::instance().currentTask()->name(); }
+void echoServerEntry(void* argument) {
+  auto& registration = *static_cast<ServerRegistration*>(argument);
+  auto* queue = new MessageQueue;
+  queue->setForward(registration.sharedQueue->id());
+  registration.queueIndex = static_cast<std::int16_t>(queue->id().slot);
+  registration.handler = &noteHandler;
+  componentDirectory().registerProvider(50, kServerKind, queue->id(), {1, 0, 0});
+}
+void clientEntry(void*) {
+  QueueId server;
+  ComponentInfo info;
+  componentDirectory().lookup(50, server, info);
+  queueDirectory().send(server, SharedHandle<Message>(new Message(50, 1)));
+  Kernel::instance().lock().enter();
+  Kernel::instance().blockCurrentTask(WaitReason::Queue);
+}
+constexpr TaskRow kEchoTable[] = {
+    {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
+    {200, &echoServerEntry, nullptr, false, 0, "Echo"},
+    {100, &clientEntry, nullptr, true, 4096, "Client"},
+};
+
+TEST(DeviceStartup, AMessageToAHostedServerIsHandledOnTheStartupTasksThread) {
+  std::string report = startAndInspect(kEchoTable, [](Device&, std::string& out) {
+    out = handledOn != nullptr ? handledOn : "not handled";
+  });
+  EXPECT_EQ(report, "Initialization");
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ void KernelScenario::logAt(const char* text) {
     *--p = static_cast<char>('0' + ms % 10);
     ms /= 10;
   } while (ms != 0);
-  char event[40] = "";
+  char event[96] = "";
   append(event, sizeof event, text);
   append(event, sizeof event, "@");
   append(event, sizeof event, p);

@@ -61,7 +61,7 @@ class KernelScenario {
   Kernel* kernel_ = nullptr;
   TickThread* tick_ = nullptr;
   struct Event {
-    char text[40];
+    char text[96];
   };
   static constexpr int kMaxEvents = 8192;
   std::unique_ptr<Event[]> events_;

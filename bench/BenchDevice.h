@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "host/platform/Futex.h"
+#include "host/platform/PosixThreads.h"
+#include "host/platform/RealClock.h"
+#include "kernel/Kernel.h"
+
+namespace r50::bench {
+
+// A kernel in real time for a benchmark, with two host words through which the benchmark's own
+// thread asks a task for units of work and waits until they are done. The task watches the words
+// without any kernel call, as a device task would poll a hardware register.
+class BenchDevice {
+ public:
+  BenchDevice() : platform_{threads_, clock_, shell_} {
+    kernelLock().enable();
+    kernel_ = new Kernel(platform_);
+  }
+
+  Kernel& kernel() { return *kernel_; }
+
+  // On the benchmark's thread: `n` more units, returning once they are done.
+  void run(std::uint32_t n) {
+    const std::uint32_t target = completed_.load() + n;
+    requested_.fetch_add(n);
+    platform::futexWakeAll(requested_);
+    for (std::uint32_t seen; (seen = completed_.load()) != target;) {
+      platform::futexWait(completed_, seen);
+    }
+  }
+
+  // On the working task: waits until more than `done` units were asked for; returns the total.
+  std::uint32_t awaitRequested(std::uint32_t done) {
+    std::uint32_t wanted;
+    while ((wanted = requested_.load()) == done) platform::futexWait(requested_, wanted);
+    return wanted;
+  }
+
+  void reportCompleted(std::uint32_t done) {
+    completed_.store(done);
+    platform::futexWakeAll(completed_);
+  }
+
+ private:
+  class NoShell final : public platform::Shell {
+   public:
+    void requestExit() override {}
+  };
+
+  platform::PosixThreads threads_;
+  platform::RealClock clock_;
+  NoShell shell_;
+  platform::Platform platform_;
+  Kernel* kernel_;
+  std::atomic<std::uint32_t> requested_{0};
+  std::atomic<std::uint32_t> completed_{0};
+};
+
+}  // namespace r50::bench

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace r50::bench {
+
+// The console report, keeping each benchmark's real time per iteration so that the program can
+// print the ratio of a measurement to its baseline from the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints "ratio <label>: <measured / baseline> (target <target> or less)".
+  void printRatio(const char* label, const std::string& measured, const std::string& baseline,
+                  double target) const {
+    const auto m = times_.find(measured);
+    const auto b = times_.find(baseline);
+    if (m == times_.end() || b == times_.end() || b->second <= 0) return;
+    std::printf("ratio %s: %.2f (target %.1f or less)\n", label, m->second / b->second, target);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace r50::bench
