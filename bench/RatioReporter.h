@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,5 +35,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+// The main program of a benchmark that runs a device: runs every benchmark, prints the ratio of
+// `measured` to `baseline`, and ends the process without tearing the device's threads down.
+[[noreturn]] inline void runAndPrintRatio(int argc, char** argv, const char* label,
+                                          const std::string& measured, const std::string& baseline,
+                                          double target) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio(label, measured, baseline, target);
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
 
 }  // namespace r50::bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -47,5 +49,13 @@ class ThreadPingPong {
   bool stop_ = false;
   std::thread partner_;
 };
+
+// The baseline benchmark: `roundTrips` round trips per iteration.
+template <int roundTrips>
+void mutexConditionVariableRoundTrips(benchmark::State& state) {
+  ThreadPingPong pingPong;
+  for (auto _ : state) pingPong.roundTrips(roundTrips);
+  state.SetItemsProcessed(state.iterations() * roundTrips);
+}
 
 }  // namespace r50::bench

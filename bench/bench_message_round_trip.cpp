@@ -7,9 +7,6 @@
 // switches.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "bench/BenchDevice.h"
 #include "bench/RatioReporter.h"
 #include "bench/ThreadPingPong.h"
@@ -80,22 +77,14 @@ void BM_QueueRequestReplyRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueRequestReplyRoundTrip)->UseRealTime()->MinTime(1.0);
 
-void BM_MutexConditionVariableRoundTrip(benchmark::State& state) {
-  bench::ThreadPingPong pingPong;
-  for (auto _ : state) pingPong.roundTrips(kRoundTripsPerIteration);
-  state.SetItemsProcessed(state.iterations() * kRoundTripsPerIteration);
-}
-BENCHMARK(BM_MutexConditionVariableRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(bench::mutexConditionVariableRoundTrips<kRoundTripsPerIteration>)
+    ->Name("BM_MutexConditionVariableRoundTrip")
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  r50::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("queue request/reply round trip / mutex+condvar round trip",
-                      "BM_QueueRequestReplyRoundTrip", "BM_MutexConditionVariableRoundTrip", 3.0);
-  std::fflush(nullptr);
-  // The device's task threads are never stopped; end the process without tearing them down.
-  std::_Exit(0);
+  r50::bench::runAndPrintRatio(argc, argv, "queue request/reply round trip / mutex+condvar round trip", "BM_QueueRequestReplyRoundTrip",
+                               "BM_MutexConditionVariableRoundTrip", 3.0);
 }

@@ -6,9 +6,6 @@
 // from one host thread to the next.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "bench/BenchDevice.h"
 #include "bench/RatioReporter.h"
 #include "bench/ThreadPingPong.h"
@@ -73,22 +70,14 @@ void BM_TaskBlockWakeRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_TaskBlockWakeRoundTrip)->UseRealTime()->MinTime(1.0);
 
-void BM_MutexConditionVariableRoundTrip(benchmark::State& state) {
-  bench::ThreadPingPong pingPong;
-  for (auto _ : state) pingPong.roundTrips(kRoundTripsPerIteration);
-  state.SetItemsProcessed(state.iterations() * kRoundTripsPerIteration);
-}
-BENCHMARK(BM_MutexConditionVariableRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(bench::mutexConditionVariableRoundTrips<kRoundTripsPerIteration>)
+    ->Name("BM_MutexConditionVariableRoundTrip")
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  r50::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("task block/wake round trip / mutex+condvar round trip",
-                      "BM_TaskBlockWakeRoundTrip", "BM_MutexConditionVariableRoundTrip", 2.0);
-  std::fflush(nullptr);
-  // The device's task threads are never stopped; end the process without tearing them down.
-  std::_Exit(0);
+  r50::bench::runAndPrintRatio(argc, argv, "task block/wake round trip / mutex+condvar round trip", "BM_TaskBlockWakeRoundTrip",
+                               "BM_MutexConditionVariableRoundTrip", 2.0);
 }

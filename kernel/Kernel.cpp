@@ -59,9 +59,8 @@ void Kernel::startFirstTask(Task& task) {
   task.thread_->allow();
 }
 
-void Kernel::startTask(Task& task) {
-  lock_.enter();
-  assert(task.state_ == TaskState::New);
+void Kernel::runOrMakeReady(Task& task) {
+  // Inside an interrupt nothing switches: the bracket decides as it ends.
   if (interruptNesting_ == 0 && current_ != nullptr && task.priority_ > current_->priority_) {
     Task& from = *current_;
     preemptCurrent();
@@ -72,6 +71,12 @@ void Kernel::startTask(Task& task) {
     ready_.insert(task);
     lock_.leave();
   }
+}
+
+void Kernel::startTask(Task& task) {
+  lock_.enter();
+  assert(task.state_ == TaskState::New);
+  runOrMakeReady(task);
 }
 
 void Kernel::blockCurrentTask(WaitReason reason) {
@@ -99,17 +104,7 @@ void Kernel::wakeTask(Task& task) {
   assert(lock_.isHeldByCaller() && task.state_ == TaskState::Blocked);
   blocked_.remove(task);
   task.waitReason_ = WaitReason::None;
-  // Inside an interrupt nothing switches: the bracket decides as it ends.
-  if (interruptNesting_ == 0 && task.priority_ > current_->priority_) {
-    Task& from = *current_;
-    preemptCurrent();
-    makeCurrent(task);
-    switchContext(from, task);
-  } else {
-    task.state_ = TaskState::Ready;
-    ready_.insert(task);
-    lock_.leave();
-  }
+  runOrMakeReady(task);
 }
 
 void Kernel::reschedule() {

@@ -98,6 +98,8 @@ class Kernel {
   void makeCurrent(Task& task);
   // The running task goes back to the ready list, behind its equals.
   void preemptCurrent();
+  // Lock held. `task` runs now if it outranks the running task, else joins the ready list.
+  void runOrMakeReady(Task& task);
 
   platform::Platform& platform_;
   KernelLock& lock_;

@@ -1,6 +1,8 @@
 #include "kernel/KernelLock.h"
 
 #include <cassert>
+#include <chrono>
+#include <thread>
 
 namespace r50 {
 
@@ -40,17 +42,24 @@ bool KernelLock::isHeldByCaller() const {
 }
 
 void KernelLock::acquire() {
-  int c = 0;
-  if (state_.compare_exchange_strong(c, 1, std::memory_order_acquire)) return;
-  if (c != 2) c = state_.exchange(2, std::memory_order_acquire);
-  while (c != 0) {
-    state_.wait(2, std::memory_order_relaxed);
-    c = state_.exchange(2, std::memory_order_acquire);
+  if (state_.exchange(1, std::memory_order_acquire) == 0) return;
+  // A task inside a kernel operation holds it for microseconds at most: spin a little first.
+  for (int spin = 0; spin < 2000; ++spin) {
+    if (state_.load(std::memory_order_relaxed) == 0 &&
+        state_.exchange(1, std::memory_order_acquire) == 0) {
+      return;
+    }
+  }
+  // The holder is stopped or slow: nap until it lets go.
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    if (state_.load(std::memory_order_relaxed) == 0 &&
+        state_.exchange(1, std::memory_order_acquire) == 0) {
+      return;
+    }
   }
 }
 
-void KernelLock::release() {
-  if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-}
+void KernelLock::release() { state_.store(0, std::memory_order_release); }
 
 }  // namespace r50

@@ -9,6 +9,12 @@ namespace r50 {
 // the device heap. It is recursive per host thread, so a kernel operation may call another
 // (a reference count changed inside a send). Until start-up enables it, entering and leaving do
 // nothing, as on the unit before the scheduler runs.
+//
+// It is taken all the time and almost never contended: only one task runs at a time, so the only
+// rivals are the interrupt sources, which come every 20 ms. Taking it costs one atomic exchange
+// and leaving it a plain store; a rare waiter spins a little and then naps briefly until the lock
+// is free, instead of being woken by the holder, which would cost every holder a second atomic
+// operation.
 class KernelLock {
  public:
   KernelLock() = default;
@@ -41,7 +47,7 @@ class KernelLock {
   void acquire();
   void release();
 
-  // 0 free, 1 held, 2 held with waiters.
+  // 0 free, 1 held.
   std::atomic<int> state_{0};
   std::atomic<const void*> owner_{nullptr};
   uint16_t nesting_ = 0;
