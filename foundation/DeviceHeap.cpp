@@ -10,7 +10,10 @@ namespace r50 {
 
 namespace {
 
+// Flags in the low bits of a chunk's size word; sizes are multiples of 8.
 constexpr std::uint32_t kPrevInUse = 1;
+constexpr std::uint32_t kParked = 2;  // on a fast list
+constexpr std::uint32_t kFlags = 7;
 constexpr std::uint32_t kMinChunk = DeviceHeap::kMinChunkBytes;
 // Chunks below this size have a bin of their own size and are never kept sorted.
 constexpr std::uint32_t kSmallLimit = 512;
@@ -69,7 +72,7 @@ void DeviceHeap::Arena::setWord(Offset at, std::uint32_t value) const {
 }
 
 std::uint32_t DeviceHeap::Arena::sizeOf(Offset chunk) const {
-  return head(chunk) & ~kPrevInUse;
+  return head(chunk) & ~kFlags;
 }
 
 void DeviceHeap::Arena::markInUseAt(Offset next) const {
@@ -130,7 +133,24 @@ void DeviceHeap::placeInBin(Arena a, Offset chunk, std::uint32_t size) {
 
 // --- allocation ---------------------------------------------------------------------------------
 
-DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
+// A request of a fast size takes the chunk parked last on its list; anything else goes to the
+// bins.
+inline DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
+  if (size <= kFastChunkBytes) {
+    const unsigned list = size >> 3;
+    const Offset chunk = fastLists_[list];
+    if (chunk != 0) {
+      const Offset next = a.forward(chunk);
+      fastLists_[list] = next;
+      if (next == 0) fastMap_ &= ~(std::uint64_t{1} << list);
+      a.setHead(chunk, a.head(chunk) & ~kParked);
+      return chunk;
+    }
+  }
+  return allocateFromBins(a, size);
+}
+
+DeviceHeap::Offset DeviceHeap::allocateFromBins(Arena a, std::uint32_t size) {
   unsigned index;
   if (size < kSmallRequestLimit) {
     // Exact fit from the bin of this size, or the next one (8 bytes more, too little to split).
@@ -150,6 +170,12 @@ DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
       return victim;
     }
     index += 2;
+#if R50_POLICY == 0
+    if (fastMap_ != 0) {
+      consolidate(a);
+      return allocateFromBins(a, size);
+    }
+#endif
   } else {
     // Walk the bin from its smallest chunk. The first one with 16 bytes or more to spare means
     // only splittable chunks remain, so the search goes on from this bin after the last
@@ -170,6 +196,11 @@ DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
       }
     }
     if (!tooLarge) ++index;
+    // Parked chunks may merge into a closer fit than a split of something larger.
+    if (R50_POLICY < 2 && fastMap_ != 0) {
+      consolidate(a);
+      return allocateFromBins(a, size);
+    }
   }
 
   // The last remainder: split it again if it can spare a chunk, take it if it fits closely,
@@ -190,8 +221,13 @@ DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
   if (const Offset found = searchBins(a, index, size)) return found;
 
   // The top, grown if needed. It must keep at least a minimum chunk so that it always exists.
+  // Before the arena grows, parked chunks go back to the bins and the search starts again.
   std::uint32_t topSize = a.sizeOf(top_);
   if (topSize < size + kMinChunk) {
+    if (fastMap_ != 0) {
+      consolidate(a);
+      return allocateFromBins(a, size);
+    }
     growArena(a, size);
     topSize = a.sizeOf(top_);
     if (topSize < size + kMinChunk) return 0;
@@ -247,11 +283,28 @@ void DeviceHeap::growArena(Arena a, std::uint32_t size) {
 
 // --- release ------------------------------------------------------------------------------------
 
-// `header` is the chunk's size word, already read by the caller.
-void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
+// `header` is the chunk's size word, already read by the caller. A chunk of a fast size is parked
+// on its list, marked in its own size word and left in use for its neighbours.
+inline void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
+  const std::uint32_t size = header & ~kPrevInUse;
+  if (size <= kFastChunkBytes) {
+    const unsigned list = size >> 3;
+    a.setForward(chunk, fastLists_[list]);
+    a.setHead(chunk, header | kParked);
+    fastLists_[list] = chunk;
+    fastMap_ |= std::uint64_t{1} << list;
+    return;
+  }
+  mergeIntoBins(a, chunk, header);
+}
+
+// Frees a chunk for real: it merges with a free chunk on either side and goes to the top, the
+// last remainder or its bin. A parked neighbour counts as in use.
+void DeviceHeap::mergeIntoBins(Arena a, Offset chunk, std::uint32_t header) {
   std::uint32_t size = header & ~kPrevInUse;
   const Offset next = chunk + size;
-  const std::uint32_t nextSize = a.sizeOf(next);
+  const std::uint32_t nextHead = a.head(next);
+  const std::uint32_t nextSize = nextHead & ~kFlags;
 
   if (next == top_) {
     size += nextSize;
@@ -266,7 +319,7 @@ void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
     return;
   }
 
-  a.setHead(next, nextSize);  // this chunk is no longer in use
+  a.setHead(next, nextHead & ~kPrevInUse);  // this chunk is no longer in use
   bool isLastRemainder = false;
   if ((header & kPrevInUse) == 0) {
     const std::uint32_t previousSize = a.word(chunk);
@@ -293,6 +346,22 @@ void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
   if (!isLastRemainder) placeInBin(a, chunk, size);
 }
 
+// Empties every fast list into the bins. Parked neighbours merge in whatever order they come:
+// each one merges with those freed before it.
+void DeviceHeap::consolidate(Arena a) {
+  for (std::uint64_t map = fastMap_; map != 0; map &= map - 1) {
+    const auto list = static_cast<unsigned>(std::countr_zero(map));
+    Offset chunk = fastLists_[list];
+    fastLists_[list] = 0;
+    while (chunk != 0) {
+      const Offset next = a.forward(chunk);
+      mergeIntoBins(a, chunk, a.head(chunk) & ~kParked);
+      chunk = next;
+    }
+  }
+  fastMap_ = 0;
+}
+
 // --- public entry points ------------------------------------------------------------------------
 
 void* DeviceHeap::allocate(std::size_t n) {
@@ -311,7 +380,8 @@ void DeviceHeap::release(void* payload) {
   KernelLock::Guard guard(lock_);
   const std::uint32_t header = a.head(chunk);
   assert(chunk >= kChunkStart && chunk < top_);
-  assert((a.head(chunk + (header & ~kPrevInUse)) & kPrevInUse) != 0 && "released twice");
+  assert((header & kParked) == 0 && "released twice");
+  assert((a.head(chunk + (header & ~kFlags)) & kPrevInUse) != 0 && "released twice");
   releaseChunk(a, chunk, header);
 }
 
@@ -341,6 +411,7 @@ void DeviceHeap::deleteObject(void* object) {
   const std::uint32_t header = a.head(chunk);
   const std::uint32_t size = header & ~kPrevInUse;
   assert(chunk >= kChunkStart && chunk < top_);
+  assert((header & kParked) == 0 && "deleted twice");
   assert((a.head(chunk + size) & kPrevInUse) != 0 && "deleted twice");
   bytesInUse_ -= static_cast<std::int32_t>(size);
   releaseChunk(a, chunk, header);
@@ -382,28 +453,38 @@ bool DeviceHeap::checkArena() const {
   const Arena a = words();
   const Offset end = kChunkStart + break_;
   if (break_ > limit_ || top_ < kChunkStart || top_ > end) return false;
-  if ((a.head(top_) & kPrevInUse) == 0) return false;
+  if ((a.head(top_) & kFlags) != kPrevInUse) return false;
   if (top_ + a.sizeOf(top_) != end) return false;
   if (break_ != 0 && a.sizeOf(top_) < kMinChunk) return false;
 
-  // Every chunk in address order, counting the free ones.
+  // Every chunk in address order, counting the free ones and the parked ones.
   std::uint32_t freeChunks = 0;
+  std::uint32_t parkedChunks = 0;
   std::uint32_t chunks = 0;
   if ((a.head(kChunkStart) & kPrevInUse) == 0) return false;
   for (Offset chunk = kChunkStart; chunk != top_;) {
-    const std::uint32_t size = a.sizeOf(chunk);
+    const std::uint32_t header = a.head(chunk);
+    const std::uint32_t size = header & ~kFlags;
+    if ((header & kFlags & ~(kPrevInUse | kParked)) != 0) return false;
     if (size < kMinChunk || size % kAlignment != 0 || size > top_ - chunk) return false;
     const Offset next = chunk + size;
-    if ((a.head(next) & kPrevInUse) == 0) {
+    const bool isFree = (a.head(next) & kPrevInUse) == 0;
+    if (isFree) {
       // Free: its footer matches, and it has no free neighbour (the one after it is in use, or
       // is the top, because the top's previous-in-use bit is set).
       ++freeChunks;
       if (a.word(next) != size) return false;
-      if ((a.head(chunk) & kPrevInUse) == 0) return false;
+      if ((header & kPrevInUse) == 0) return false;
+    }
+    if ((header & kParked) != 0) {
+      // Parked: in use for its neighbours, and of a fast size.
+      if (isFree || size > kFastChunkBytes) return false;
+      ++parkedChunks;
     }
     ++chunks;
     chunk = next;
   }
+  if (!checkFastLists(parkedChunks)) return false;
 
   const auto isFreeChunk = [&](Offset chunk) {
     if (chunk < kChunkStart || chunk >= top_ || chunk % kAlignment != 0) return false;
@@ -436,6 +517,25 @@ bool DeviceHeap::checkArena() const {
     }
   }
   return binned == freeChunks;
+}
+
+// Every fast list holds parked chunks of its size only, the map shows exactly the non-empty
+// lists, and together the lists hold all `parked` chunks of the arena walk, each once: a chunk
+// met twice would make its list a cycle, which the step count stops.
+bool DeviceHeap::checkFastLists(std::uint32_t parked) const {
+  const Arena a = words();
+  std::uint32_t listed = 0;
+  for (unsigned list = 0; list < kFastListCount; ++list) {
+    const bool mapped = (fastMap_ >> list & 1) != 0;
+    if (mapped != (fastLists_[list] != 0)) return false;
+    for (Offset chunk = fastLists_[list]; chunk != 0; chunk = a.forward(chunk)) {
+      if (++listed > parked) return false;
+      if (chunk < kChunkStart || chunk >= top_ || chunk % kAlignment != 0) return false;
+      const std::uint32_t header = a.head(chunk);
+      if ((header & kParked) == 0 || (header & ~kFlags) != 8 * list) return false;
+    }
+  }
+  return listed == parked;
 }
 
 // --- the firmware's heap ------------------------------------------------------------------------

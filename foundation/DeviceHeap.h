@@ -7,6 +7,12 @@
 
 #include "kernel/KernelLock.h"
 
+#ifndef R50_FAST
+#define R50_FAST 256
+#endif
+#ifndef R50_POLICY
+#define R50_POLICY 1
+#endif
 namespace r50 {
 
 // The firmware's own heap. Every firmware object lives in one private arena, never in the host's
@@ -31,9 +37,21 @@ namespace r50 {
 // the front of the arena (kBinTableBytes) as fake chunks, so a link can name a bin header like a
 // chunk; chunk space starts after them.
 //
+// In front of the bins, released chunks of up to kFastChunkBytes are parked on fast lists: one
+// singly linked LIFO list per chunk size, linked through the first payload word, with the list
+// heads in the heap object. A parked chunk is not merged and stays in use as far as its
+// neighbours can tell; bit 1 of its own size word marks it as parked. A request of a fast size
+// takes the most recently parked chunk of exactly its size first, so the objects the firmware
+// creates and deletes all the time cost a push and a pop. Parked chunks return to the bins, each
+// merging with its free neighbours, before the arena would grow, before a request would fail,
+// and before a request of a shared bin's size that its own bin cannot serve closely is split out
+// of something larger: memory parked on the fast lists is never a reason to grow the arena or
+// to report exhaustion.
+//
 // On top of the chunks, the firmware's new/delete (newObject/deleteObject) put a reference-count
 // word in front of every object and keep two statistics: bytes in use (the chunk sizes of all
-// live firmware objects) and the peak of that figure.
+// live firmware objects) and the peak of that figure. A parked chunk holds no object and does not
+// count as in use.
 //
 // Tasks, hosted servers and interrupt-context code all allocate, so every entry point runs under
 // the kernel lock given at construction.
@@ -51,6 +69,8 @@ class DeviceHeap {
   // The arena grows in whole pages.
   static constexpr std::size_t kPageBytes = 4096;
   static constexpr std::size_t kMinChunkBytes = 16;
+  // Released chunks up to this size are parked on the fast lists.
+  static constexpr std::size_t kFastChunkBytes = R50_FAST;
   // Every payload, and every object from newObject, is aligned to this. Firmware classes that
   // live in the heap therefore need alignof(T) <= kAlignment.
   static constexpr std::size_t kAlignment = 8;
@@ -91,10 +111,12 @@ class DeviceHeap {
   // payload starts kCountWordBytes before the object.
   std::size_t chunkSizeOf(const void* payload) const;
 
-  // Walks the whole arena and every bin and checks the allocator's invariants: chunk sizes and
-  // boundary tags agree, no two free chunks touch, every free chunk is in exactly the bin its
-  // size belongs to, large bins are sorted, the bin map covers every non-empty bin, and the top
-  // ends at the break. Linear in the number of chunks: a debugging aid, not for the hot path.
+  // Walks the whole arena, every bin and every fast list and checks the allocator's invariants:
+  // chunk sizes and boundary tags agree, no two free chunks touch, every free chunk is in exactly
+  // the bin its size belongs to, large bins are sorted, the bin map covers every non-empty bin,
+  // every parked chunk is on exactly the fast list of its size and every fast list holds only
+  // parked chunks, and the top ends at the break. Linear in the number of chunks: a debugging
+  // aid, not for the hot path.
   bool isConsistent() const;
 
   // Chunk size that serves a raw request of n bytes (n <= kArenaBytes).
@@ -141,14 +163,24 @@ class DeviceHeap {
     Offset splitFront(Offset chunk, std::uint32_t chunkSize, std::uint32_t size) const;
   };
 
+  // One fast list per chunk size up to kFastChunkBytes, indexed by size / 8; the first two,
+  // below the minimum chunk, stay empty. An empty list holds 0, which is never a chunk.
+  static constexpr unsigned kFastListCount = kFastChunkBytes / 8 + 1;
+  static_assert(kFastChunkBytes % 8 == 0 && kFastChunkBytes >= kMinChunkBytes);
+  static_assert(kFastListCount <= 64, "the fast map has one bit per list");
+
   Arena words() const { return Arena{base_}; }
   Offset chunkOf(const void* payload) const;
   Offset allocateChunk(Arena a, std::uint32_t size);
+  Offset allocateFromBins(Arena a, std::uint32_t size);
   Offset searchBins(Arena a, unsigned index, std::uint32_t size);
   void growArena(Arena a, std::uint32_t size);
   void releaseChunk(Arena a, Offset chunk, std::uint32_t header);
+  void mergeIntoBins(Arena a, Offset chunk, std::uint32_t header);
   void placeInBin(Arena a, Offset chunk, std::uint32_t size);
+  void consolidate(Arena a);
   bool checkArena() const;
+  bool checkFastLists(std::uint32_t parked) const;
 
   std::byte* const base_;
   KernelLock& lock_;
@@ -156,6 +188,8 @@ class DeviceHeap {
   std::uint32_t break_ = 0;
   Offset top_;
   std::uint32_t binMap_ = 0;  // one bit per block of 4 bins that may hold a chunk
+  std::uint64_t fastMap_ = 0;  // one bit per non-empty fast list
+  Offset fastLists_[kFastListCount] = {};
   std::int32_t bytesInUse_ = 0;
   std::int32_t peakBytesInUse_ = 0;
 };

@@ -64,8 +64,9 @@ TEST(KernelLockOnARunningKernel, RealTimeTicksWaitWhileATaskIsInsideAKernelOpera
       const std::uint32_t after = s.tick().tickCount() - before;
       s.log(during == 0 ? "no tick while held" : "a tick came while held");
       s.log(after >= 10 ? "ticks caught up" : "ticks were lost");
+      s.finish();
     });
-    s.run(main, 800, false);
+    s.run(main, 10000, false);
   });
   EXPECT_EQ(log, (std::vector<std::string>{"no tick while held", "ticks caught up"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,13 @@ TEST_P(Scheduling, StartingAHigherTaskRunsItBeforeStartTaskReturnsAndAnEqualOneW
       s.log("main: starts High");
       s.kernel().startTask(s.makeTask("High", 150, [&s] { s.log("high: runs"); }));
       s.log("main: StartTask(High) returned");
-      s.kernel().startTask(s.makeTask("Equal", 100, [&s] { s.log("equal: runs"); }));
+      s.kernel().startTask(s.makeTask("Equal", 100, [&s] {
+        s.log("equal: runs");
+        s.finish();
+      }));
       s.log("main: StartTask(Equal) returned");
     });
-    s.run(main, 300, false);
+    s.run(main, 10000, false);
   });
   EXPECT_THAT(log, ElementsAre("main: starts High", "high: runs", "main: StartTask(High) returned",
                                "main: StartTask(Equal) returned", "equal: runs"));
@@ -77,9 +81,10 @@ TEST_P(Scheduling, ABlockedTaskContinuesWhereItBlockedWithTheLockReleased) {
         s.kernel().lock().enter();
         s.kernel().wakeTask(*waiter);
         s.log("waker: continues");
+        s.finish();
       }));
     });
-    s.run(main, 300, false);
+    s.run(main, 10000, false);
   });
   EXPECT_THAT(log, ElementsAre("waiter: blocks", "waker: wakes the waiter", "waiter: lock released",
                                "waiter: stack intact", "waiter: is current", "waker: continues"));
@@ -90,13 +95,16 @@ TEST_P(Scheduling, AnInterruptThatReadiesNothingResumesTheSameTask) {
     s.logTicks();
     Task& main = s.makeTask("Main", 200, [&s] {
       s.kernel().startTask(s.makeIdleTask());
-      s.kernel().startTask(s.makeTask("Low", 50, [&s] { s.log("low: runs"); }));
+      s.kernel().startTask(s.makeTask("Low", 50, [&s] {
+        s.log("low: runs");
+        s.finish();
+      }));
       s.kernel().startTask(s.makeTask("Worker", 100, [&s] {
         s.kernel().clock().compute(500);
         s.logAt("worker: done");
       }));
     });
-    s.run(main, 1000);
+    s.run(main, 10000);
   });
   // From the moment Worker runs until it is done, ticks come and go without a single switch.
   auto entries = timed(log);
@@ -115,12 +123,16 @@ TEST_P(Scheduling, AnInterruptThatReadiesNothingResumesTheSameTask) {
 
 // Two tasks of one priority that compute for 1 s each without a kernel call: the 100 ms time
 // processing makes them take turns; the lower task runs only after both are done. In real time the
-// run is given room to spare, since the host may lend the processor to other programs meanwhile.
+// run is given room to spare (it ends when the lower task runs), since the host may lend the
+// processor to other programs meanwhile.
 std::vector<std::string> twoComputingTasks(TimeBase time) {
   return runKernelScenario(time, [time](KernelScenario& s) {
     Task& main = s.makeTask("Main", 200, [&s] {
       s.kernel().startTask(s.makeIdleTask());
-      s.kernel().startTask(s.makeTask("Low", 50, [&s] { s.logAt("low: runs"); }));
+      s.kernel().startTask(s.makeTask("Low", 50, [&s] {
+        s.logAt("low: runs");
+        s.finish();
+      }));
       s.kernel().startTask(s.makeTask("A", 100, [&s] {
         s.kernel().clock().compute(1000);
         s.logAt("A: done");
@@ -130,7 +142,7 @@ std::vector<std::string> twoComputingTasks(TimeBase time) {
         s.logAt("B: done");
       }));
     });
-    s.run(main, time == TimeBase::Real ? 6000 : 3000);
+    s.run(main, time == TimeBase::Real ? 20000 : 3000);
   });
 }
 
@@ -214,8 +226,16 @@ TEST(InterruptsInRealTime, BackToBackInterruptsFromTwoThreadsNeverLoseTheRunning
       ++interrupts;
     }
     s.log(interrupts > 1000 ? "many interrupts" : "few interrupts");
+    // Both tasks need 300 ms of processor time each; give them room on a busy host.
     auto sleeper = s.clock().createSleeper();
-    sleeper->sleepUntil(end + 2000);
+    for (int waited = 0; waited < 20000; waited += 10) {
+      sleeper->sleepUntil(s.clock().milliseconds() + 10);
+      Kernel::Interrupt interrupt(s.kernel());
+      if (s.kernel().readyList().count() == 0 &&
+          std::strcmp(s.kernel().currentTask()->name(), "Idle") == 0) {
+        break;
+      }
+    }
   });
   EXPECT_THAT(log, ::testing::UnorderedElementsAre("A: done", "B: done", "many interrupts"));
 }

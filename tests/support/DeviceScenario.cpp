@@ -68,7 +68,13 @@ void KernelScenario::run(Task& first, std::uint32_t endMs, bool logSwitches) {
   if (logSwitches) kernel_->setSwitchObserver(&KernelScenario::onSwitch, this);
   kernel_->startFirstTask(first);
   tick_->start();
-  sleeper_->sleepUntil(endMs);
+  if (clock_->isVirtual()) {
+    sleeper_->sleepUntil(endMs);
+    return;
+  }
+  while (!finished_.load() && static_cast<std::int32_t>(endMs - clock_->milliseconds()) > 0) {
+    sleeper_->sleepUntil(clock_->milliseconds() + 10);
+  }
 }
 
 namespace {

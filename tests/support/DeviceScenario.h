@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,8 +36,12 @@ class KernelScenario {
   Task& makeIdleTask();
 
   // Runs `first` as the first task, starts the tick, and returns once the device clock reads
-  // `endMs`. Switches are logged from the first one on when `logSwitches` is set.
+  // `endMs`. Switches are logged from the first one on when `logSwitches` is set. In real time
+  // the run also ends as soon as a task calls finish(), so that a generous end time costs nothing
+  // on a fast host and still leaves room on a slow or busy one.
   void run(Task& first, std::uint32_t endMs, bool logSwitches = true);
+  // The scenario is complete (real time only shortens the run; virtual runs keep their end).
+  void finish() { finished_.store(true); }
 
   // Logs every tick as "tick@ms" (call before run()).
   void logTicks();
@@ -58,6 +63,7 @@ class KernelScenario {
   std::unique_ptr<platform::Shell> shell_;
   std::unique_ptr<platform::Platform> platform_;
   std::unique_ptr<platform::Sleeper> sleeper_;
+  std::atomic<bool> finished_{false};
   Kernel* kernel_ = nullptr;
   TickThread* tick_ = nullptr;
   struct Event {
