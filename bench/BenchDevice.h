@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -58,5 +60,14 @@ class BenchDevice {
   std::atomic<std::uint32_t> requested_{0};
   std::atomic<std::uint32_t> completed_{0};
 };
+
+// A benchmark of `roundTrips` round trips per iteration on a device scenario made once for the
+// process: its kernel and task threads live until the process ends.
+template <class Scenario, int roundTrips>
+void deviceRoundTrips(benchmark::State& state) {
+  static Scenario* scenario = new Scenario;
+  for (auto _ : state) scenario->roundTrips(roundTrips);
+  state.SetItemsProcessed(state.iterations() * roundTrips);
+}
 
 }  // namespace r50::bench

@@ -39,7 +39,8 @@ class RequestReply {
     for (std::uint32_t done = 0;;) {
       const std::uint32_t wanted = device_.awaitRequested(done);
       while (done != wanted) {
-        auto request = SharedHandle<Message>(new Message(20, Message::kFirstRequestCode, reply.id()));
+        auto request =
+            SharedHandle<Message>(new Message(20, Message::kFirstRequestCode, reply.id()));
         queueDirectory().send(serverQueue_, request, -1);
         SharedHandle<Message> answer;
         reply.get(answer);
@@ -64,18 +65,10 @@ class RequestReply {
   QueueId serverQueue_;
 };
 
-RequestReply& device() {
-  // The device's kernel lives as long as the process.
-  static RequestReply* requestReply = new RequestReply;
-  return *requestReply;
-}
-
-void BM_QueueRequestReplyRoundTrip(benchmark::State& state) {
-  RequestReply& requestReply = device();
-  for (auto _ : state) requestReply.roundTrips(kRoundTripsPerIteration);
-  state.SetItemsProcessed(state.iterations() * kRoundTripsPerIteration);
-}
-BENCHMARK(BM_QueueRequestReplyRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(bench::deviceRoundTrips<RequestReply, kRoundTripsPerIteration>)
+    ->Name("BM_QueueRequestReplyRoundTrip")
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 BENCHMARK(bench::mutexConditionVariableRoundTrips<kRoundTripsPerIteration>)
     ->Name("BM_MutexConditionVariableRoundTrip")
@@ -85,6 +78,7 @@ BENCHMARK(bench::mutexConditionVariableRoundTrips<kRoundTripsPerIteration>)
 }  // namespace
 
 int main(int argc, char** argv) {
-  r50::bench::runAndPrintRatio(argc, argv, "queue request/reply round trip / mutex+condvar round trip", "BM_QueueRequestReplyRoundTrip",
-                               "BM_MutexConditionVariableRoundTrip", 3.0);
+  r50::bench::runAndPrintRatio(
+      argc, argv, "queue request/reply round trip / mutex+condvar round trip",
+      "BM_QueueRequestReplyRoundTrip", "BM_MutexConditionVariableRoundTrip", 3.0);
 }

@@ -57,18 +57,10 @@ class TaskPingPong {
   Task* pong_;
 };
 
-TaskPingPong& device() {
-  // The device's kernel lives as long as the process.
-  static TaskPingPong* pingPong = new TaskPingPong;
-  return *pingPong;
-}
-
-void BM_TaskBlockWakeRoundTrip(benchmark::State& state) {
-  TaskPingPong& pingPong = device();
-  for (auto _ : state) pingPong.roundTrips(kRoundTripsPerIteration);
-  state.SetItemsProcessed(state.iterations() * kRoundTripsPerIteration);
-}
-BENCHMARK(BM_TaskBlockWakeRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(bench::deviceRoundTrips<TaskPingPong, kRoundTripsPerIteration>)
+    ->Name("BM_TaskBlockWakeRoundTrip")
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 BENCHMARK(bench::mutexConditionVariableRoundTrips<kRoundTripsPerIteration>)
     ->Name("BM_MutexConditionVariableRoundTrip")
@@ -78,6 +70,7 @@ BENCHMARK(bench::mutexConditionVariableRoundTrips<kRoundTripsPerIteration>)
 }  // namespace
 
 int main(int argc, char** argv) {
-  r50::bench::runAndPrintRatio(argc, argv, "task block/wake round trip / mutex+condvar round trip", "BM_TaskBlockWakeRoundTrip",
-                               "BM_MutexConditionVariableRoundTrip", 2.0);
+  r50::bench::runAndPrintRatio(argc, argv, "task block/wake round trip / mutex+condvar round trip",
+                               "BM_TaskBlockWakeRoundTrip", "BM_MutexConditionVariableRoundTrip",
+                               2.0);
 }
