@@ -42,8 +42,8 @@ std::vector<std::string> untimed(const std::vector<std::string>& log) {
 
 class Scheduling : public ::testing::TestWithParam<TimeBase> {};
 
-TEST_P(Scheduling, StartingAHigherTaskRunsItBeforeStartTaskReturnsAndAnEqualOneWaits) {
-  auto log = runKernelScenario(GetParam(), [](KernelScenario& s) {
+std::vector<std::string> startingTasks(TimeBase time) {
+  return runKernelScenario(time, [](KernelScenario& s) {
     Task& main = s.makeTask("Main", 100, [&s] {
       s.kernel().startTask(s.makeIdleTask());
       s.log("main: starts High");
@@ -57,12 +57,16 @@ TEST_P(Scheduling, StartingAHigherTaskRunsItBeforeStartTaskReturnsAndAnEqualOneW
     });
     s.run(main, 10000, false);
   });
-  EXPECT_THAT(log, ElementsAre("main: starts High", "high: runs", "main: StartTask(High) returned",
-                               "main: StartTask(Equal) returned", "equal: runs"));
 }
 
-TEST_P(Scheduling, ABlockedTaskContinuesWhereItBlockedWithTheLockReleased) {
-  auto log = runKernelScenario(GetParam(), [](KernelScenario& s) {
+TEST_P(Scheduling, StartingAHigherTaskRunsItBeforeStartTaskReturnsAndAnEqualOneWaits) {
+  EXPECT_THAT(startingTasks(GetParam()),
+              ElementsAre("main: starts High", "high: runs", "main: StartTask(High) returned",
+                          "main: StartTask(Equal) returned", "equal: runs"));
+}
+
+std::vector<std::string> blockingAndWaking(TimeBase time) {
+  return runKernelScenario(time, [](KernelScenario& s) {
     static Task* waiter = nullptr;
     Task& main = s.makeTask("Main", 200, [&s] {
       s.kernel().startTask(s.makeIdleTask());
@@ -86,12 +90,15 @@ TEST_P(Scheduling, ABlockedTaskContinuesWhereItBlockedWithTheLockReleased) {
     });
     s.run(main, 10000, false);
   });
-  EXPECT_THAT(log, ElementsAre("waiter: blocks", "waker: wakes the waiter", "waiter: lock released",
+}
+
+TEST_P(Scheduling, ABlockedTaskContinuesWhereItBlockedWithTheLockReleased) {
+  EXPECT_THAT(blockingAndWaking(GetParam()), ElementsAre("waiter: blocks", "waker: wakes the waiter", "waiter: lock released",
                                "waiter: stack intact", "waiter: is current", "waker: continues"));
 }
 
-TEST_P(Scheduling, AnInterruptThatReadiesNothingResumesTheSameTask) {
-  auto log = runKernelScenario(GetParam(), [](KernelScenario& s) {
+std::vector<std::string> oneComputingTask(TimeBase time) {
+  return runKernelScenario(time, [](KernelScenario& s) {
     s.logTicks();
     Task& main = s.makeTask("Main", 200, [&s] {
       s.kernel().startTask(s.makeIdleTask());
@@ -106,6 +113,10 @@ TEST_P(Scheduling, AnInterruptThatReadiesNothingResumesTheSameTask) {
     });
     s.run(main, 10000);
   });
+}
+
+TEST_P(Scheduling, AnInterruptThatReadiesNothingResumesTheSameTask) {
+  const std::vector<std::string> log = oneComputingTask(GetParam());
   // From the moment Worker runs until it is done, ticks come and go without a single switch.
   auto entries = timed(log);
   auto start = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.name == "Worker"; });
@@ -187,10 +198,20 @@ INSTANTIATE_TEST_SUITE_P(BothClocks, Scheduling,
                          ::testing::Values(TimeBase::Real, TimeBase::Virtual), clockName);
 
 TEST(SchedulingInVirtualTime, RepeatedRunsGiveIdenticalEventOrders) {
-  const std::vector<std::string> first = twoComputingTasks(TimeBase::Virtual);
-  ASSERT_FALSE(first.empty());
-  for (int run = 2; run <= 20; ++run) {
-    ASSERT_EQ(twoComputingTasks(TimeBase::Virtual), first) << "run " << run << " differs";
+  const struct {
+    const char* name;
+    std::vector<std::string> (*scenario)(TimeBase);
+  } scenarios[] = {{"starting tasks", startingTasks},
+                   {"blocking and waking", blockingAndWaking},
+                   {"one computing task", oneComputingTask},
+                   {"two computing tasks", twoComputingTasks}};
+  for (const auto& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    const std::vector<std::string> first = scenario.scenario(TimeBase::Virtual);
+    ASSERT_FALSE(first.empty());
+    for (int run = 2; run <= 20; ++run) {
+      ASSERT_EQ(scenario.scenario(TimeBase::Virtual), first) << "run " << run << " differs";
+    }
   }
 }
 

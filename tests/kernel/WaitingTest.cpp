@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "kernel/ComponentClient.h"
+#include "kernel/ComponentDirectory.h"
+#include "kernel/ComponentId.h"
 #include "kernel/EventFlags.h"
 #include "kernel/IdleTask.h"
 #include "kernel/MessageQueue.h"
@@ -192,6 +195,53 @@ TEST(IdleOnARunningKernel, AWaiterForIdlenessRunsOnceEveryOtherTaskIsBlocked) {
     s.run(main, 1000, false);
   });
   EXPECT_THAT(log, ::testing::ElementsAre("busy done@300", "idle seen@300"));
+}
+
+}  // namespace
+}  // namespace r50::test
+
+namespace r50::test {
+namespace {
+
+// A proxy of a test server (component 60) whose one operation has an answer.
+class EchoClient : public ComponentClient {
+ public:
+  EchoClient() : ComponentClient(60) {}
+  std::uint32_t ask(std::uint16_t value, std::uint16_t& answer) {
+    SharedHandle<Message> reply;
+    auto message = SharedHandle<Message>(new Message(60, Message::kFirstRequestCode));
+    message->spare = value;
+    const std::uint32_t result = request(message, reply, 1000);
+    answer = reply ? reply->spare : 0;
+    return result;
+  }
+};
+
+TEST(ComponentClientOnARunningKernel, AClientFindsItsServerOnlyIfMadeAfterItRegistered) {
+  auto log = runKernelScenario(TimeBase::Virtual, [](KernelScenario& s) {
+    Task& main = s.makeTask("Main", 100, [&s] {
+      Kernel& k = s.kernel();
+      k.startTask(s.makeIdleTask());
+      EchoClient early;
+      k.startTask(s.makeTask("EchoServer", 150, [] {
+        MessageQueue queue;
+        componentDirectory().registerProvider(60, kServerKind, queue.id(), {1, 0, 0});
+        for (;;) {
+          SharedHandle<Message> request = queue.receive();
+          auto reply = SharedHandle<Message>(new Message(60, 1));
+          reply->spare = static_cast<std::uint16_t>(request->spare * 2);
+          queueDirectory().send(request->replyQueue, reply);
+        }
+      }));
+      std::uint16_t answer = 0;
+      s.log(("early client: " + std::to_string(early.ask(1, answer))).c_str());
+      EchoClient late;
+      const std::uint32_t result = late.ask(21, answer);
+      s.log(("late client: " + std::to_string(result) + " answer " + std::to_string(answer)).c_str());
+    });
+    s.run(main, 500, false);
+  });
+  EXPECT_THAT(log, ElementsAre("early client: 10000", "late client: 0 answer 42"));
 }
 
 }  // namespace
