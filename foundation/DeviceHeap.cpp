@@ -36,6 +36,7 @@ constexpr std::uint32_t binAt(unsigned index) {
 constexpr std::uint32_t kLastRemainderBin = binAt(1);
 
 static_assert(DeviceHeap::kBinTableBytes == binAt(DeviceHeap::kBinCount) + 8);
+static_assert(DeviceHeap::kFastChunkBytes < kSmallLimit, "every fast size has a bin of its own");
 static_assert(kChunkStart % DeviceHeap::kAlignment == 0);
 static_assert(DeviceHeap::kCountWordBytes % DeviceHeap::kAlignment == 0);
 static_assert(DeviceHeap::kBinTableBytes + DeviceHeap::kArenaBytes < (std::uint64_t{1} << 31),
@@ -133,19 +134,23 @@ void DeviceHeap::placeInBin(Arena a, Offset chunk, std::uint32_t size) {
 
 // --- allocation ---------------------------------------------------------------------------------
 
-// A request of a fast size takes the chunk parked last on its list; anything else goes to the
-// bins.
+// Takes the first chunk off a fast list that is not empty.
+inline DeviceHeap::Offset DeviceHeap::unpark(Arena a, unsigned list) {
+  const Offset chunk = fastLists_[list];
+  const Offset next = a.forward(chunk);
+  fastLists_[list] = next;
+  if (next == 0) fastMap_ &= ~(std::uint64_t{1} << list);
+  a.setHead(chunk, a.head(chunk) & ~kParked);
+  return chunk;
+}
+
+// A request of a fast size takes the chunk parked last on its list, or on the list of chunks 8
+// bytes larger (too little to split, as with the bins); anything else goes to the bins.
 inline DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
   if (size <= kFastChunkBytes) {
     const unsigned list = size >> 3;
-    const Offset chunk = fastLists_[list];
-    if (chunk != 0) {
-      const Offset next = a.forward(chunk);
-      fastLists_[list] = next;
-      if (next == 0) fastMap_ &= ~(std::uint64_t{1} << list);
-      a.setHead(chunk, a.head(chunk) & ~kParked);
-      return chunk;
-    }
+    const std::uint64_t parked = fastMap_ >> list;
+    if ((parked & 3) != 0) return unpark(a, list + static_cast<unsigned>(~parked & 1));
   }
   return allocateFromBins(a, size);
 }
@@ -170,12 +175,6 @@ DeviceHeap::Offset DeviceHeap::allocateFromBins(Arena a, std::uint32_t size) {
       return victim;
     }
     index += 2;
-#if R50_POLICY == 0
-    if (fastMap_ != 0) {
-      consolidate(a);
-      return allocateFromBins(a, size);
-    }
-#endif
   } else {
     // Walk the bin from its smallest chunk. The first one with 16 bytes or more to spare means
     // only splittable chunks remain, so the search goes on from this bin after the last
@@ -196,11 +195,6 @@ DeviceHeap::Offset DeviceHeap::allocateFromBins(Arena a, std::uint32_t size) {
       }
     }
     if (!tooLarge) ++index;
-    // Parked chunks may merge into a closer fit than a split of something larger.
-    if (R50_POLICY < 2 && fastMap_ != 0) {
-      consolidate(a);
-      return allocateFromBins(a, size);
-    }
   }
 
   // The last remainder: split it again if it can spare a chunk, take it if it fits closely,
@@ -218,16 +212,22 @@ DeviceHeap::Offset DeviceHeap::allocateFromBins(Arena a, std::uint32_t size) {
     placeInBin(a, remainder, remainderSize);
   }
 
-  if (const Offset found = searchBins(a, index, size)) return found;
+  // The bins above, unless the map shows them all empty.
+  if ((binMap_ >> (index / kBinsPerBlock)) != 0) {
+    if (const Offset found = searchBins(a, index, size)) return found;
+  }
 
   // The top, grown if needed. It must keep at least a minimum chunk so that it always exists.
-  // Before the arena grows, parked chunks go back to the bins and the search starts again.
+  // Parked chunks go back to the bins first, and the search starts again, when the top would
+  // have to grow, and when a request above the fast sizes would be split from it: merged, they
+  // may serve it instead.
   std::uint32_t topSize = a.sizeOf(top_);
-  if (topSize < size + kMinChunk) {
-    if (fastMap_ != 0) {
-      consolidate(a);
-      return allocateFromBins(a, size);
-    }
+  const bool topTooSmall = topSize < size + kMinChunk;
+  if (fastMap_ != 0 && (topTooSmall || size > kFastChunkBytes)) {
+    consolidate(a);
+    return allocateFromBins(a, size);
+  }
+  if (topTooSmall) {
     growArena(a, size);
     topSize = a.sizeOf(top_);
     if (topSize < size + kMinChunk) return 0;
@@ -283,11 +283,19 @@ void DeviceHeap::growArena(Arena a, std::uint32_t size) {
 
 // --- release ------------------------------------------------------------------------------------
 
-// `header` is the chunk's size word, already read by the caller. A chunk of a fast size is parked
-// on its list, marked in its own size word and left in use for its neighbours.
+// `header` is the chunk's size word, already read by the caller. A chunk at the edge of the top
+// goes back into the top: parked there, it would only keep the top short. Otherwise a chunk of a
+// fast size is parked on its list, marked in its own size word and left in use for its
+// neighbours.
 inline void DeviceHeap::releaseChunk(Arena a, Offset chunk, std::uint32_t header) {
   const std::uint32_t size = header & ~kPrevInUse;
-  if (size <= kFastChunkBytes) {
+  if (chunk + size == top_) {
+    if ((header & kPrevInUse) != 0) {
+      a.setHead(chunk, (size + a.sizeOf(top_)) | kPrevInUse);
+      top_ = chunk;
+      return;
+    }
+  } else if (size <= kFastChunkBytes) {
     const unsigned list = size >> 3;
     a.setForward(chunk, fastLists_[list]);
     a.setHead(chunk, header | kParked);

@@ -7,12 +7,6 @@
 
 #include "kernel/KernelLock.h"
 
-#ifndef R50_FAST
-#define R50_FAST 256
-#endif
-#ifndef R50_POLICY
-#define R50_POLICY 1
-#endif
 namespace r50 {
 
 // The firmware's own heap. Every firmware object lives in one private arena, never in the host's
@@ -22,7 +16,7 @@ namespace r50 {
 // whole 4096-byte pages, up to at most kArenaBytes of chunk space. Inside it a boundary-tag
 // allocator of the classic segregated-bin kind hands out chunks:
 //
-//   chunk:  u32 previous size | u32 size (bit 0: previous chunk in use) | payload ...
+//   chunk:  u32 previous size | u32 size (bit 0: previous chunk in use; bit 1: parked) | payload
 //
 // The payload of a chunk in use starts 8 bytes into the chunk and its last 4 bytes overlap the
 // next chunk's previous-size word, so a chunk costs 4 bytes of overhead. A free chunk holds
@@ -37,16 +31,20 @@ namespace r50 {
 // the front of the arena (kBinTableBytes) as fake chunks, so a link can name a bin header like a
 // chunk; chunk space starts after them.
 //
-// In front of the bins, released chunks of up to kFastChunkBytes are parked on fast lists: one
-// singly linked LIFO list per chunk size, linked through the first payload word, with the list
-// heads in the heap object. A parked chunk is not merged and stays in use as far as its
-// neighbours can tell; bit 1 of its own size word marks it as parked. A request of a fast size
-// takes the most recently parked chunk of exactly its size first, so the objects the firmware
-// creates and deletes all the time cost a push and a pop. Parked chunks return to the bins, each
-// merging with its free neighbours, before the arena would grow, before a request would fail,
-// and before a request of a shared bin's size that its own bin cannot serve closely is split out
-// of something larger: memory parked on the fast lists is never a reason to grow the arena or
-// to report exhaustion.
+// In front of the bins sit the fast lists, one per chunk size up to kFastChunkBytes (every size
+// that has a bin of its own): singly linked LIFO lists through the first payload word, their
+// heads in the heap object. A released chunk of such a size is parked on its list instead of
+// being freed: it is not merged and stays in use as far as its neighbours can tell, and bit 1 of
+// its own size word marks it as parked. Only a chunk at the edge of the top goes straight back
+// into the top. A request of a fast size first takes the chunk parked last on its own list, or on
+// the list 8 bytes up (too little to split, as with the bins), so the objects the firmware
+// creates and deletes all the time cost a push and a pop.
+//
+// Parked chunks go back to the normal path, each merging with its free neighbours, before a
+// request is served from the top in either of two cases: the top would have to grow (or the
+// request fail), or the request is above the fast sizes and no bin could serve it. The search
+// then starts again. Memory parked on the fast lists is therefore never a reason to grow the
+// arena or to report exhaustion, and freed neighbours are merged before the arena grows.
 //
 // On top of the chunks, the firmware's new/delete (newObject/deleteObject) put a reference-count
 // word in front of every object and keep two statistics: bytes in use (the chunk sizes of all
@@ -69,8 +67,9 @@ class DeviceHeap {
   // The arena grows in whole pages.
   static constexpr std::size_t kPageBytes = 4096;
   static constexpr std::size_t kMinChunkBytes = 16;
-  // Released chunks up to this size are parked on the fast lists.
-  static constexpr std::size_t kFastChunkBytes = R50_FAST;
+  // Released chunks up to this size are parked on the fast lists: every size with a bin of its
+  // own.
+  static constexpr std::size_t kFastChunkBytes = 504;
   // Every payload, and every object from newObject, is aligned to this. Firmware classes that
   // live in the heap therefore need alignof(T) <= kAlignment.
   static constexpr std::size_t kAlignment = 8;
@@ -172,6 +171,7 @@ class DeviceHeap {
   Arena words() const { return Arena{base_}; }
   Offset chunkOf(const void* payload) const;
   Offset allocateChunk(Arena a, std::uint32_t size);
+  Offset unpark(Arena a, unsigned list);
   Offset allocateFromBins(Arena a, std::uint32_t size);
   Offset searchBins(Arena a, unsigned index, std::uint32_t size);
   void growArena(Arena a, std::uint32_t size);
@@ -188,10 +188,10 @@ class DeviceHeap {
   std::uint32_t break_ = 0;
   Offset top_;
   std::uint32_t binMap_ = 0;  // one bit per block of 4 bins that may hold a chunk
-  std::uint64_t fastMap_ = 0;  // one bit per non-empty fast list
-  Offset fastLists_[kFastListCount] = {};
   std::int32_t bytesInUse_ = 0;
   std::int32_t peakBytesInUse_ = 0;
+  std::uint64_t fastMap_ = 0;  // one bit per non-empty fast list
+  Offset fastLists_[kFastListCount] = {};
 };
 
 // The firmware's heap: a static arena of kArenaBytes of chunk space (untouched pages cost the

@@ -29,6 +29,16 @@ struct TestHeap {
   std::byte* firstPayload() { return chunkSpace() + 8; }
   // Raw request whose chunk is exactly `chunkSize` bytes.
   void* allocateChunk(std::size_t chunkSize) { return heap.allocate(chunkSize - 4); }
+  // A request larger than all chunk space. Before it fails, every chunk parked on a fast list
+  // goes back to the bins, merged with its free neighbours.
+  void unparkAll() { EXPECT_EQ(heap.allocate(bytes.size()), nullptr); }
+  // Takes all of the top but its minimum chunk, so that the next request the bins cannot serve
+  // would grow the arena. `inUse` is the sum of all chunks taken so far.
+  void* fillTop(std::size_t inUse) {
+    const std::size_t top = heap.arenaBytesUsed() - inUse;
+    return top >= 2 * DeviceHeap::kMinChunkBytes ? allocateChunk(top - DeviceHeap::kMinChunkBytes)
+                                                 : nullptr;
+  }
 
   KernelLock lock;
   std::vector<std::byte> bytes;
@@ -78,9 +88,11 @@ TEST(DeviceHeapLayout, RequestsMapToChunksWithFourBytesOverhead) {
     fill(a, c.request, 1);
     EXPECT_EQ(t.heap.chunkSizeOf(b), 32u);
     EXPECT_TRUE(holds(b, 24, 2));
-    // Freeing a writes its size over its own last bytes; b then merges back into it.
+    // Freeing a (once parked chunks are back in the bins) writes its size over its own last
+    // bytes; b then merges back into it.
     t.heap.release(a);
     t.heap.release(b);
+    t.unparkAll();
     EXPECT_TRUE(t.heap.isConsistent());
     EXPECT_EQ(t.heap.allocate(c.request + 24), a);
   }
@@ -190,7 +202,9 @@ TEST(DeviceHeapObjects, CountWordStartsAtMinusOneEvenInReusedMemory) {
 // --- merging ----------------------------------------------------------------------------------
 
 // Two neighbouring chunks, freed in either order, serve a request of their combined size from the
-// same place without growing the arena. A guard behind them keeps them away from the top.
+// same place without growing the arena, though the top has no room left: parked on fast lists or
+// not, freed neighbours merge before the arena grows. A guard behind them keeps them away from
+// the top.
 TEST(DeviceHeapMerging, NeighboursMergeInEitherOrder) {
   struct Case {
     std::size_t first;
@@ -210,6 +224,7 @@ TEST(DeviceHeapMerging, NeighboursMergeInEitherOrder) {
     void* guard = t.heap.allocate(8);
     ASSERT_NE(guard, nullptr);
     fill(guard, 8, 9);
+    ASSERT_NE(t.fillTop(c.first + c.second + 16), nullptr);
     const std::size_t grown = t.heap.arenaBytesUsed();
     if (c.secondFreedFirst) std::swap(a, b);
     t.heap.release(a);
@@ -412,6 +427,7 @@ TEST(DeviceHeapBins, FreeChunkIsTakenWholeOnlyWhenTheRestCannotBeAChunk) {
     void* freed = t.allocateChunk(c.freed);
     ASSERT_NE(t.heap.allocate(0), nullptr);
     t.heap.release(freed);
+    t.unparkAll();  // into its bin
     void* got = t.allocateChunk(c.request);
     EXPECT_EQ(got, freed);
     EXPECT_EQ(t.heap.chunkSizeOf(got), c.received);
@@ -469,6 +485,195 @@ TEST(DeviceHeapBins, ReleasedNeighboursJoinTheLastRemainder) {
   ASSERT_TRUE(t.heap.isConsistent());
   EXPECT_EQ(t.allocateChunk(2296), a);
   EXPECT_TRUE(t.heap.isConsistent());
+}
+
+// --- fast lists -------------------------------------------------------------------------------
+
+// Object size whose chunk (count word and header included) is exactly `chunkSize` bytes.
+constexpr std::size_t objectSizeFor(std::size_t chunkSize) {
+  return chunkSize - DeviceHeap::kCountWordBytes - 4;
+}
+
+// Deleted objects of a fast size come back for the next objects of that size, the last deleted
+// first, and do not count as in use meanwhile; just above the fast sizes the bins hand out the
+// oldest free chunk first instead.
+TEST(DeviceHeapFastLists, DeletedSmallObjectsComeBackLastInFirstOut) {
+  struct Case {
+    std::size_t chunk;
+    bool lastInFirstOut;
+  };
+  const Case cases[] = {{16, true},  {24, true},  {256, true},
+                        {496, true}, {504, true}, {DeviceHeap::kFastChunkBytes + 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunk);
+    TestHeap t;
+    const std::size_t size = objectSizeFor(c.chunk);
+    void* first = t.heap.newObject(size);
+    ASSERT_NE(t.heap.newObject(0), nullptr);  // guards keep the two apart and off the top
+    void* second = t.heap.newObject(size);
+    ASSERT_NE(t.heap.newObject(0), nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::int32_t guards = 32;
+    ASSERT_EQ(t.heap.bytesInUse(), guards + 2 * static_cast<std::int32_t>(c.chunk));
+    const std::size_t grown = t.heap.arenaBytesUsed();
+
+    t.heap.deleteObject(first);
+    t.heap.deleteObject(second);
+    EXPECT_EQ(t.heap.bytesInUse(), guards);
+    ASSERT_TRUE(t.heap.isConsistent());
+
+    void* again = t.heap.newObject(size);
+    EXPECT_EQ(again, c.lastInFirstOut ? second : first);
+    EXPECT_EQ(DeviceHeap::referenceCount(again), -1);
+    EXPECT_EQ(t.heap.bytesInUse(), guards + static_cast<std::int32_t>(c.chunk));
+    void* andAgain = t.heap.newObject(size);
+    EXPECT_EQ(andAgain, c.lastInFirstOut ? first : second);
+    EXPECT_EQ(t.heap.bytesInUse(), guards + 2 * static_cast<std::int32_t>(c.chunk));
+    EXPECT_EQ(t.heap.peakBytesInUse(), guards + 2 * static_cast<std::int32_t>(c.chunk));
+    EXPECT_EQ(t.heap.arenaBytesUsed(), grown);
+    EXPECT_TRUE(t.heap.isConsistent());
+  }
+}
+
+// A parked chunk serves a request of its own size or of 8 bytes less, taken whole; never a
+// larger request, and not one 16 bytes smaller, which the top serves instead.
+TEST(DeviceHeapFastLists, ParkedChunkServesItsSizeOrEightBytesLess) {
+  struct Case {
+    std::size_t parked;   // size of the parked chunk
+    std::size_t request;  // requested chunk size
+    bool served;          // by the parked chunk
+  };
+  const Case cases[] = {{48, 48, true},   {48, 40, true},    {48, 32, false}, {40, 48, false},
+                        {504, 496, true}, {504, 488, false}, {16, 16, true},  {24, 16, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.request << " from parked " << c.parked);
+    TestHeap t;
+    void* parked = t.allocateChunk(c.parked);
+    ASSERT_NE(t.heap.allocate(0), nullptr);
+    t.heap.release(parked);
+    void* got = t.allocateChunk(c.request);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got == parked, c.served);
+    EXPECT_EQ(t.heap.chunkSizeOf(got), c.served ? c.parked : c.request);
+    EXPECT_TRUE(t.heap.isConsistent());
+  }
+}
+
+// A run of neighbours, all of fast sizes, is freed in scrambled order and parked. A request of
+// their combined size is served from where the run starts, without growing the arena: before a
+// request is split from a top too small for it, or a request above the fast sizes is split from
+// the top at all, the parked chunks merge.
+TEST(DeviceHeapFastLists, ParkedNeighboursMergeBeforeTheTopIsUsed) {
+  struct Case {
+    std::vector<std::size_t> run;  // chunk sizes, in address order
+    bool topFull;                  // the top cannot serve the combined request without growing
+  };
+  const Case cases[] = {
+      {{16, 24, 40, 64, 16, 104}, true},         // combined 264: a fast size
+      {{40, 40, 40, 40, 40, 40, 40, 40}, true},  // combined 320, all from one list
+      {{200, 304, 96, 504, 48}, false},          // combined 1152, above the fast sizes
+      {{200, 304, 96, 504, 48}, true},
+      {{504, 504, 504, 504, 504, 504}, false},  // combined 3024
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.run.size() << " chunks, top full " << c.topFull);
+    TestHeap t;
+    std::vector<void*> run;
+    std::size_t combined = 0;
+    for (std::size_t chunk : c.run) {
+      run.push_back(t.allocateChunk(chunk));
+      ASSERT_NE(run.back(), nullptr);
+      combined += chunk;
+    }
+    void* guard = t.heap.allocate(8);
+    ASSERT_NE(guard, nullptr);
+    fill(guard, 8, 3);
+    if (c.topFull) {
+      ASSERT_NE(t.fillTop(combined + 16), nullptr);
+    }
+    const std::size_t grown = t.heap.arenaBytesUsed();
+
+    std::vector<void*> order = run;
+    std::mt19937 rng(static_cast<unsigned>(combined));
+    std::shuffle(order.begin(), order.end(), rng);
+    for (void* p : order) t.heap.release(p);
+    ASSERT_TRUE(t.heap.isConsistent());
+
+    void* merged = t.allocateChunk(combined);
+    EXPECT_EQ(merged, run.front());
+    EXPECT_EQ(t.heap.chunkSizeOf(merged), combined);
+    EXPECT_EQ(t.heap.arenaBytesUsed(), grown);
+    EXPECT_TRUE(holds(guard, 8, 3));
+    EXPECT_TRUE(t.heap.isConsistent());
+  }
+}
+
+// The arena is filled to exhaustion with objects of one size, all of them are deleted (most are
+// parked), and then it is filled with objects of another size: the parked chunks are merged and
+// reused, so the second fill takes nearly all chunk space, as on a fresh heap, and the heap keeps
+// working after each failure.
+TEST(DeviceHeapFastLists, ExhaustedHeapWithParkedChunksServesOtherSizes) {
+  struct Case {
+    std::size_t first;
+    std::size_t second;
+  };
+  const Case cases[] = {{20, 300}, {300, 20}, {100, 92}, {0, 5000}, {200, 52000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    TestHeap t(64 * KiB);
+    std::vector<void*> objects;
+    for (void* p; (p = t.heap.newObject(c.first)) != nullptr;) objects.push_back(p);
+    ASSERT_GT(objects.size(), 0u);
+    EXPECT_EQ(t.heap.arenaBytesUsed(), 64 * KiB);
+    std::mt19937 rng(static_cast<unsigned>(c.first));
+    std::shuffle(objects.begin(), objects.end(), rng);
+    for (void* p : objects) t.heap.deleteObject(p);
+    EXPECT_EQ(t.heap.bytesInUse(), 0);
+    ASSERT_TRUE(t.heap.isConsistent());
+
+    objects.clear();
+    for (void* p; (p = t.heap.newObject(c.second)) != nullptr;) objects.push_back(p);
+    ASSERT_GT(objects.size(), 0u);
+    std::size_t chunks = 0;
+    for (void* p : objects) chunks += t.heap.chunkSizeOf(bytePtr(p) - DeviceHeap::kCountWordBytes);
+    const auto full = static_cast<std::size_t>(t.heap.bytesInUse());
+    EXPECT_EQ(full, chunks);
+    // At most the end of the merged space and the top are left over, each short of a chunk.
+    const std::size_t chunk = DeviceHeap::chunkSizeFor(c.second + DeviceHeap::kCountWordBytes);
+    EXPECT_GT(full + 2 * chunk + 16, 64 * KiB);
+    EXPECT_EQ(t.heap.arenaBytesUsed(), 64 * KiB);
+    EXPECT_TRUE(t.heap.isConsistent());
+
+    for (void* p : objects) t.heap.deleteObject(p);
+    EXPECT_EQ(t.heap.bytesInUse(), 0);
+    void* after = t.heap.newObject(c.first);
+    EXPECT_NE(after, nullptr);
+    t.heap.deleteObject(after);
+    EXPECT_TRUE(t.heap.isConsistent());
+  }
+}
+
+// A write into a released object's first word breaks the fast list it is parked on; the check
+// finds that, and finds nothing once the word is back.
+TEST(DeviceHeapFastLists, WriteAfterReleaseShowsInTheCheck) {
+  TestHeap t;
+  void* a = t.allocateChunk(40);
+  void* b = t.allocateChunk(40);
+  ASSERT_NE(t.heap.allocate(0), nullptr);
+  t.heap.release(a);
+  t.heap.release(b);  // b's first word now leads to a
+  ASSERT_TRUE(t.heap.isConsistent());
+
+  for (std::uint32_t bad : {0xFFFFFFF8u, 0u, 8u, 0x10000u}) {
+    SCOPED_TRACE(bad);
+    std::uint32_t saved;
+    std::memcpy(&saved, b, sizeof saved);
+    std::memcpy(b, &bad, sizeof bad);
+    EXPECT_FALSE(t.heap.isConsistent());
+    std::memcpy(b, &saved, sizeof saved);
+    EXPECT_TRUE(t.heap.isConsistent());
+  }
 }
 
 // --- a long random run against a model ----------------------------------------------------------
@@ -545,7 +750,7 @@ TEST(DeviceHeapRandom, LongRunAgreesWithModel) {
       if (HasFatalFailure()) return;
     }
     ASSERT_EQ(t.heap.bytesInUse(), modelBytes) << "op " << op;
-    if (op % 5000 == 0) {
+    if (op % 1000 == 0) {
       ASSERT_TRUE(t.heap.isConsistent()) << "op " << op;
     }
   }
