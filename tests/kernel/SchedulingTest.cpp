@@ -171,6 +171,8 @@ TEST_P(Scheduling, EqualTasksThatNeverBlockTakeTurnsOf100msAndStarveLowerOnes) {
   ASSERT_GT(doneB, 0u);
   ASSERT_GT(lowRuns, 0u) << "the lower task never ran";
   EXPECT_GE(lowRuns, std::max(doneA, doneB)) << "the lower task ran before the busy ones were done";
+  // One processor: 2 s of computing take 2 s, however many host cores there are.
+  EXPECT_GE(std::max(doneA, doneB), 1900u) << "the two tasks ran at the same time";
 
   // Turns alternate strictly; each full turn lasts about 100 ms (exactly 100 in virtual time).
   ASSERT_GE(turns.size(), 12u);
