@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "host/platform/Futex.h"
-#include "host/platform/PosixThreads.h"
-#include "host/platform/RealClock.h"
+#include "host/platform/HostPlatform.h"
 #include "kernel/Kernel.h"
 
 namespace r50::bench {
@@ -17,9 +16,9 @@ namespace r50::bench {
 // without any kernel call, as a device task would poll a hardware register.
 class BenchDevice {
  public:
-  BenchDevice() : platform_{threads_, clock_, shell_} {
+  BenchDevice() {
     kernelLock().enable();
-    kernel_ = new Kernel(platform_);
+    kernel_ = new Kernel(host_.platform());
   }
 
   Kernel& kernel() { return *kernel_; }
@@ -47,15 +46,7 @@ class BenchDevice {
   }
 
  private:
-  class NoShell final : public platform::Shell {
-   public:
-    void requestExit() override {}
-  };
-
-  platform::PosixThreads threads_;
-  platform::RealClock clock_;
-  NoShell shell_;
-  platform::Platform platform_;
+  platform::HostPlatform host_{platform::HostPlatform::Time::Real};
   Kernel* kernel_;
   std::atomic<std::uint32_t> requested_{0};
   std::atomic<std::uint32_t> completed_{0};

@@ -92,18 +92,20 @@ void Kernel::blockCurrentTask(WaitReason reason) {
   switchContext(from, *next);
 }
 
-void Kernel::makeReady(Task& task) {
+void Kernel::unblock(Task& task) {
   assert(lock_.isHeldByCaller() && task.state_ == TaskState::Blocked);
   blocked_.remove(task);
   task.waitReason_ = WaitReason::None;
+}
+
+void Kernel::makeReady(Task& task) {
+  unblock(task);
   task.state_ = TaskState::Ready;
   ready_.insert(task);
 }
 
 void Kernel::wakeTask(Task& task) {
-  assert(lock_.isHeldByCaller() && task.state_ == TaskState::Blocked);
-  blocked_.remove(task);
-  task.waitReason_ = WaitReason::None;
+  unblock(task);
   runOrMakeReady(task);
 }
 

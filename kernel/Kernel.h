@@ -100,6 +100,8 @@ class Kernel {
   void preemptCurrent();
   // Lock held. `task` runs now if it outranks the running task, else joins the ready list.
   void runOrMakeReady(Task& task);
+  // Lock held. Takes a blocked task out of the blocked list.
+  void unblock(Task& task);
 
   platform::Platform& platform_;
   KernelLock& lock_;

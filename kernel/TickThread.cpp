@@ -37,10 +37,11 @@ void TickThread::run() {
       queueDirectory().processTimeouts();
       kernel_.setTimeSlice();
     }
-    if (due.every20ms) {
-      // The result does not matter: a tick nobody can take is simply lost.
-      queueDirectory().send(tickReceiver_, SharedHandle<Message>(new Message(kTickComponent, kTickCode)),
-                            12000);
+    // While no queue takes the tick it is lost; no message is made for nobody. The send's
+    // result does not matter either: a tick the queue cannot take is simply lost.
+    if (due.every20ms && tickReceiver_ != QueueId::none()) {
+      queueDirectory().send(tickReceiver_,
+                            SharedHandle<Message>(new Message(kTickComponent, kTickCode)), 12000);
     }
     if (due.every50ms) {
       if (Duty duty = sonarDuty_.load()) duty();

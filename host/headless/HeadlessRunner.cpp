@@ -1,6 +1,5 @@
 #include "host/headless/HeadlessRunner.h"
 
-#include <atomic>
 #include <chrono>
 #include <iomanip>
 #include <memory>
@@ -8,9 +7,7 @@
 #include <string>
 
 #include "foundation/DeviceHeap.h"
-#include "host/platform/PosixThreads.h"
-#include "host/platform/RealClock.h"
-#include "host/platform/VirtualClock.h"
+#include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
@@ -18,15 +15,6 @@
 namespace r50::host {
 
 namespace {
-
-class ExitFlag final : public platform::Shell {
- public:
-  void requestExit() override { requested_.store(true); }
-  bool isSet() const { return requested_.load(); }
-
- private:
-  std::atomic<bool> requested_{false};
-};
 
 // The first task switches of the run, recorded under the kernel lock without allocating.
 struct StartupTrace {
@@ -84,12 +72,10 @@ const char* modeName(const StartMode& mode) {
 }  // namespace
 
 int runHeadless(const HeadlessOptions& options, std::ostream& report) {
-  // Platform objects live as long as the process: the device's threads keep using them.
-  auto* threads = new platform::PosixThreads;
-  platform::Clock* clock = options.realtime ? static_cast<platform::Clock*>(new platform::RealClock)
-                                            : new platform::VirtualClock;
-  auto* exitFlag = new ExitFlag;
-  auto* platform = new platform::Platform{*threads, *clock, *exitFlag};
+  // The platform lives as long as the process: the device's threads keep using it.
+  auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
+                                                           : platform::HostPlatform::Time::Virtual);
+  platform::Clock* clock = &host->clock();
   auto* trace = new StartupTrace;
 
   // This thread acts at given device times, so it waits on the device clock like the tick does.
@@ -97,13 +83,13 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report) {
   const auto hostStart = std::chrono::steady_clock::now();
 
   // Record the start-up from the very first switch on.
-  Device& device = startDevice(*platform, options.mode, {&StartupTrace::record, trace, {}});
+  Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, {}});
 
   // Check for the device's exit request every 100 ms of device time.
   const std::uint32_t start = clock->milliseconds();
   for (;;) {
     const std::uint32_t elapsed = clock->milliseconds() - start;
-    if (exitFlag->isSet()) break;
+    if (host->exitRequested()) break;
     if (options.runForMs != 0 && elapsed >= options.runForMs) break;
     std::uint32_t step = 100;
     if (options.runForMs != 0 && options.runForMs - elapsed < step) step = options.runForMs - elapsed;
@@ -140,7 +126,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report) {
          << "Ticks: " << snapshot.ticks << "; task switches: " << snapshot.switches << "\n"
          << "Device heap: " << snapshot.heapInUse << " bytes in use, peak " << snapshot.heapPeak
          << " bytes.\n"
-         << (exitFlag->isSet() ? "The device powered off.\n" : "");
+         << (host->exitRequested() ? "The device powered off.\n" : "");
   return 0;
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/PosixThreads.h"
-#include "host/platform/VirtualClock.h"
+#include "host/platform/HostPlatform.h"
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
 #include "kernel/IdleTask.h"
@@ -33,11 +32,6 @@ struct SwitchTrace {
   }
 };
 
-class Quiet final : public platform::Shell {
- public:
-  void requestExit() override {}
-};
-
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   std::istringstream stream(text);
@@ -47,13 +41,10 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   ChildOutcome outcome = runInChildProcess([](std::string& output) {
-    auto* threads = new platform::PosixThreads;
-    platform::Clock* clock = new platform::VirtualClock;
-    auto* shell = new Quiet;
-    auto* platform = new platform::Platform{*threads, *clock, *shell};
-    auto sleeper = clock->createSleeper();
+    auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
+    auto sleeper = host->clock().createSleeper();
     auto* trace = new SwitchTrace;
-    Device& device = startDevice(*platform, StartMode{}, {&SwitchTrace::record, trace, {}});
+    Device& device = startDevice(host->platform(), StartMode{}, {&SwitchTrace::record, trace, {}});
     // A second of device time: the tick runs 50 times and readies nobody.
     sleeper->sleepUntil(1000);
     Kernel::Interrupt interrupt(device.kernel);
@@ -83,12 +74,9 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
 // `inspect` writes, inside the interrupt bracket, about the running device.
 std::string startAndInspect(TaskTableView table, void (*inspect)(Device&, std::string&)) {
   ChildOutcome outcome = runInChildProcess([&](std::string& output) {
-    auto* threads = new platform::PosixThreads;
-    platform::Clock* clock = new platform::VirtualClock;
-    auto* shell = new Quiet;
-    auto* platform = new platform::Platform{*threads, *clock, *shell};
-    auto sleeper = clock->createSleeper();
-    Device& device = startDevice(*platform, StartMode{}, {nullptr, nullptr, table});
+    auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
+    auto sleeper = host->clock().createSleeper();
+    Device& device = startDevice(host->platform(), StartMode{}, {nullptr, nullptr, table});
     sleeper->sleepUntil(1000);
     Kernel::Interrupt interrupt(device.kernel);
     inspect(device, output);

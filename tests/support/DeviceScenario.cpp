@@ -5,20 +5,12 @@
 #include <cstring>
 #include <sstream>
 
-#include "host/platform/PosixThreads.h"
-#include "host/platform/RealClock.h"
-#include "host/platform/VirtualClock.h"
 #include "kernel/IdleTask.h"
 #include "tests/support/ChildProcess.h"
 
 namespace r50::test {
 
 namespace {
-
-class NoShell final : public platform::Shell {
- public:
-  void requestExit() override {}
-};
 
 struct TaskBody {
   std::function<void()> body;
@@ -30,19 +22,12 @@ struct TaskBody {
 const char* nameOf(TimeBase time) { return time == TimeBase::Real ? "RealTime" : "VirtualTime"; }
 
 KernelScenario::KernelScenario(TimeBase time)
-    : threads_(std::make_unique<platform::PosixThreads>()),
-      shell_(std::make_unique<NoShell>()) {
-  if (time == TimeBase::Real) {
-    clock_ = std::make_unique<platform::RealClock>();
-  } else {
-    clock_ = std::make_unique<platform::VirtualClock>();
-  }
-  platform_ = std::make_unique<platform::Platform>(platform::Platform{*threads_, *clock_, *shell_});
+    : host_(time) {
   // This thread acts at given device times: it must be known to the clock before anything runs.
-  sleeper_ = clock_->createSleeper();
+  sleeper_ = host_.clock().createSleeper();
   events_ = std::make_unique<Event[]>(kMaxEvents);
   kernelLock().enable();
-  kernel_ = new Kernel(*platform_);
+  kernel_ = new Kernel(host_.platform());
   tick_ = new TickThread(*kernel_);
 }
 
@@ -68,12 +53,12 @@ void KernelScenario::run(Task& first, std::uint32_t endMs, bool logSwitches) {
   if (logSwitches) kernel_->setSwitchObserver(&KernelScenario::onSwitch, this);
   kernel_->startFirstTask(first);
   tick_->start();
-  if (clock_->isVirtual()) {
+  if (host_.clock().isVirtual()) {
     sleeper_->sleepUntil(endMs);
     return;
   }
-  while (!finished_.load() && static_cast<std::int32_t>(endMs - clock_->milliseconds()) > 0) {
-    sleeper_->sleepUntil(clock_->milliseconds() + 10);
+  while (!finished_.load() && static_cast<std::int32_t>(endMs - host_.clock().milliseconds()) > 0) {
+    sleeper_->sleepUntil(host_.clock().milliseconds() + 10);
   }
 }
 
@@ -101,7 +86,7 @@ void KernelScenario::logAt(const char* text) {
   char* end = digits + sizeof digits;
   char* p = end;
   *--p = '\0';
-  std::uint32_t ms = clock_->milliseconds();
+  std::uint32_t ms = host_.clock().milliseconds();
   do {
     *--p = static_cast<char>('0' + ms % 10);
     ms /= 10;

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "host/platform/Clock.h"
+#include "host/platform/HostPlatform.h"
 #include "host/platform/Platform.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
 
 namespace r50::test {
 
-enum class TimeBase { Real, Virtual };
+using TimeBase = platform::HostPlatform::Time;
 const char* nameOf(TimeBase time);
 
 // A kernel with the tick, its platform and an event log, set up inside a child process (see
@@ -27,7 +28,7 @@ class KernelScenario {
   KernelScenario& operator=(const KernelScenario&) = delete;
 
   Kernel& kernel() { return *kernel_; }
-  platform::Clock& clock() { return *clock_; }
+  platform::Clock& clock() { return host_.clock(); }
   TickThread& tick() { return *tick_; }
 
   // A task that runs `body` and then finishes. Not started.
@@ -58,10 +59,7 @@ class KernelScenario {
   static void onSwitch(void* context, const Task* from, const Task* to);
   static void onTick(void* context, std::uint32_t deadline, TickSchedule::DutiesDue due);
 
-  std::unique_ptr<platform::ThreadFactory> threads_;
-  std::unique_ptr<platform::Clock> clock_;
-  std::unique_ptr<platform::Shell> shell_;
-  std::unique_ptr<platform::Platform> platform_;
+  platform::HostPlatform host_;
   std::unique_ptr<platform::Sleeper> sleeper_;
   std::atomic<bool> finished_{false};
   Kernel* kernel_ = nullptr;

@@ -1,0 +1,18 @@
+#include "host/platform/HostPlatform.h"
+
+#include "host/platform/RealClock.h"
+#include "host/platform/VirtualClock.h"
+
+namespace r50::platform {
+
+namespace {
+std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
+  if (time == HostPlatform::Time::Real) return std::make_unique<RealClock>();
+  return std::make_unique<VirtualClock>();
+}
+}  // namespace
+
+HostPlatform::HostPlatform(Time time)
+    : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {}
+
+}  // namespace r50::platform

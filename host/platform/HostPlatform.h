@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "host/platform/Platform.h"
+#include "host/platform/PosixThreads.h"
+
+namespace r50::platform {
+
+// Everything the firmware gets from this host in one object: POSIX task threads, a real or a
+// virtual clock, and a shell that notes the device's exit request. It must outlive the device,
+// whose threads keep using it until the process ends.
+class HostPlatform final : public Shell {
+ public:
+  enum class Time { Real, Virtual };
+
+  explicit HostPlatform(Time time);
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+
+  Platform& platform() { return platform_; }
+  Clock& clock() { return *clock_; }
+
+  void requestExit() override { exitRequested_.store(true); }
+  bool exitRequested() const { return exitRequested_.load(); }
+
+ private:
+  PosixThreads threads_;
+  std::unique_ptr<Clock> clock_;
+  Platform platform_;
+  std::atomic<bool> exitRequested_{false};
+};
+
+}  // namespace r50::platform
