@@ -37,6 +37,9 @@ class Kernel {
   platform::ThreadFactory& threads() { return platform_.threads; }
   platform::Clock& clock() { return platform_.clock; }
   platform::Shell& shell() { return platform_.shell; }
+  // Null when the host keeps no flash file or shows no display.
+  platform::FlashFile* flash() { return platform_.flash; }
+  platform::LcdPanel* lcd() { return platform_.lcd; }
 
   // Makes `task` the first running task. Used once, for the start-up task.
   void startFirstTask(Task& task);
