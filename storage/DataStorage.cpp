@@ -699,6 +699,11 @@ DataStorage::LoadedBank DataStorage::load(platform::FlashFile* flash) {
   return loaded;
 }
 
+bool DataStorage::useFlash(platform::FlashFile* flash) {
+  Mutex::Guard guard(mutex_);
+  return flash_.open(flash);
+}
+
 std::uint32_t DataStorage::save() {
   Mutex::Guard guard(mutex_);
   SharedArray<std::uint8_t> image = SharedArray<std::uint8_t>::make(kImageBytes);
