@@ -233,44 +233,45 @@ void Surface::circle(int cx, int cy, int r, int style) {
       }
     }
   };
-  auto plot = [&](int x, int y) {
-    switch (style) {
-      case CircleOutline:
-        outline(x, y);
-        break;
-      case CircleDoubleOutline:
+  // The walk runs once per pass: fills first, then the outline on top of them.
+  auto walk = [&](auto&& plot) {
+    int x = 0, y = r, d = 3 - 2 * r;
+    while (x < y) {
+      plot(x, y);
+      if (d < 0) {
+        d += 4 * x + 6;
+      } else {
+        d += 4 * (x - y) + 10;
+        --y;
+      }
+      ++x;
+    }
+    if (x == y) plot(x, y);
+  };
+  switch (style) {
+    case CircleOutline:
+      walk(outline);
+      break;
+    case CircleDoubleOutline:
+      walk([&](int x, int y) {
         outline(x, y);
         inner(x, y);
-        break;
-      case CircleDisc:
-        disc(x, y);
-        break;
-      case CircleOutlinedDisc:
-        disc(x, y);
-        outline(x, y);
-        break;
-      case CircleOutside:
-        outside(x, y);
-        outline(x, y);
-        break;
-    }
-  };
-  if (style == CircleOutside) {
-    for (int y = c.y1; y < std::min<int>(cy - r, c.y2 + 1); ++y) span(c.x1, y, c.x2, fill);
-    for (int y = std::max<int>(cy + r, c.y1); y < c.y2; ++y) span(c.x1, y, c.x2, fill);
+      });
+      break;
+    case CircleDisc:
+      walk(disc);
+      break;
+    case CircleOutlinedDisc:
+      walk(disc);
+      walk(outline);
+      break;
+    case CircleOutside:
+      for (int y = c.y1; y < std::min<int>(cy - r, c.y2 + 1); ++y) span(c.x1, y, c.x2, fill);
+      for (int y = std::max<int>(cy + r, c.y1); y < c.y2; ++y) span(c.x1, y, c.x2, fill);
+      walk(outside);
+      walk(outline);
+      break;
   }
-  int x = 0, y = r, d = 3 - 2 * r;
-  while (x < y) {
-    plot(x, y);
-    if (d < 0) {
-      d += 4 * x + 6;
-    } else {
-      d += 4 * (x - y) + 10;
-      --y;
-    }
-    ++x;
-  }
-  if (x == y) plot(x, y);
 }
 
 void Surface::triangle(const Point (&points)[3], int style, int angleDegrees, Point origin, int scale) {
