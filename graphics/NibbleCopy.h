@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace r50 {
 
@@ -40,7 +42,19 @@ void copyNibbles(std::uint8_t* destination, std::uint32_t destinationNibble,
                  std::uint32_t sourceNibble, std::uint32_t sourceStride, int width, int height,
                  const NibbleTranslation* translation = nullptr);
 
-// Fills `count` nibbles of one row from nibble address `nibble` with `value`.
-void fillNibbles(std::uint8_t* bytes, std::uint32_t nibble, int count, std::uint8_t value);
+// Fills `count` nibbles of one row from nibble address `nibble` with `value` (0..15): a single
+// leading low nibble, whole bytes, a single trailing high nibble.
+inline void fillNibbles(std::uint8_t* bytes, std::uint32_t nibble, int count, std::uint8_t value) {
+  if (count <= 0) return;
+  std::uint8_t* b = bytes + (nibble >> 1);
+  if ((nibble & 1) != 0) {
+    *b = static_cast<std::uint8_t>((*b & 0xF0) | value);
+    ++b;
+    --count;
+  }
+  const std::size_t whole = static_cast<std::size_t>(count >> 1);
+  std::memset(b, value << 4 | value, whole);
+  if ((count & 1) != 0) b[whole] = static_cast<std::uint8_t>((b[whole] & 0x0F) | value << 4);
+}
 
 }  // namespace r50

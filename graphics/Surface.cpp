@@ -81,13 +81,6 @@ void Surface::patternPixel(int x, int y) {
   if (v != CodeTransparent) pixels_.setPixel(x, y, v);
 }
 
-void Surface::span(int x1, int y, int x2, std::uint8_t value) {
-  if (x1 > x2) return;
-  fillNibbles(pixels_.bytes(), nibbleOf(x1, y), x2 - x1 + 1, value);
-}
-
-void Surface::hLine(int x1, int y, int x2) { span(x1, y, x2, state_.colours[SlotPen]); }
-
 void Surface::vLine(int x, int y1, int y2) {
   if (y2 < y1) return;
   const std::uint8_t pen = state_.colours[SlotPen];
@@ -200,11 +193,18 @@ void Surface::copyView(int x, int y, int w, int h, const Surface& source, int sx
   fillRect(left, inBottom + 1, right, bottom, fill);
   fillRect(left, inTop, inLeft - 1, inBottom, fill);
   fillRect(inRight + 1, inTop, right, inBottom, fill);
-  NibbleTranslation codes = NibbleTranslation::imageCodes(state_.colours[SlotPen], fill);
-  copyNibbles(pixels_.bytes(), nibbleOf(inLeft, inTop), pixels_.nibblesPerRow(),
-              source.pixels_.bytes(), source.nibbleOf(inLeft + dx, inTop + dy),
-              source.pixels_.nibblesPerRow(), inRight - inLeft + 1, inBottom - inTop + 1,
-              translate ? &codes : nullptr);
+  const auto copy = [&](const NibbleTranslation* translation) {
+    copyNibbles(pixels_.bytes(), nibbleOf(inLeft, inTop), pixels_.nibblesPerRow(),
+                source.pixels_.bytes(), source.nibbleOf(inLeft + dx, inTop + dy),
+                source.pixels_.nibblesPerRow(), inRight - inLeft + 1, inBottom - inTop + 1,
+                translation);
+  };
+  if (translate) {
+    const NibbleTranslation codes = NibbleTranslation::imageCodes(state_.colours[SlotPen], fill);
+    copy(&codes);
+  } else {
+    copy(nullptr);
+  }
 }
 
 void Surface::drawByteImage(int x, int y, int w, int h, const std::uint8_t* bytes,
