@@ -228,7 +228,12 @@ void Surface::drawByteImage(int x, int y, int w, int h, const std::uint8_t* byte
 void Surface::drawAngleDisc(int cx, int cy, const std::uint8_t* disc, int r,
                             const ColourIndex* colours, int period, const std::uint8_t* pixelMap) {
   if (disc == nullptr || colours == nullptr || pixelMap == nullptr || r < 1) return;
-  auto put = [&](int px, int py, int entry) { pixels_.setPixel(px, py, pixelMap[colours[entry]] & 0x0F); };
+  // Callers keep the disc inside the Surface; a pixel that still falls outside is dropped
+  // rather than written into memory that is not the Surface's.
+  auto put = [&](int px, int py, int entry) {
+    if (px < 0 || px >= width() || py < 0 || py >= height()) return;
+    pixels_.setPixel(px, py, pixelMap[colours[entry]] & 0x0F);
+  };
   int skipped = 0;  // leading empty bytes, carried from row to row
   for (int i = 0; i < r; ++i) {
     const std::uint8_t* cells = disc + static_cast<std::size_t>(i) * static_cast<std::size_t>(r);
@@ -349,7 +354,9 @@ void Surface::scroll(int x, int y, int w, int h, int dx, int dy) {
 }
 
 void Surface::stretchRows(int y1, int y2, int a, int b) {
-  if (a == b || a < 1 || b < 1 || y1 > y2) return;
+  // Equal ratios change nothing; a ratio of 0 or rows outside the Surface would never end or
+  // write elsewhere, and change nothing either.
+  if (a == b || a < 1 || b < 1 || y1 > y2 || y1 < 0 || y2 >= height()) return;
   const std::size_t rowBytes = pixels_.bytesPerRow();
   const int n = y2 - y1 + 1;
   if (b > a) {
