@@ -76,22 +76,6 @@ void copyRow(std::uint8_t* destination, std::uint32_t dn, const std::uint8_t* so
 
 NibbleTranslation::NibbleTranslation(const std::uint8_t (&map)[16]) {
   std::memcpy(map_, map, sizeof map_);
-  for (int b = 0; b < 256; ++b) {
-    std::uint8_t high = map_[b >> 4], low = map_[b & 0x0F];
-    std::uint8_t keep = 0, value = 0;
-    if (high == kSkip) {
-      keep |= 0xF0;
-    } else {
-      value |= static_cast<std::uint8_t>(high << 4);
-    }
-    if (low == kSkip) {
-      keep |= 0x0F;
-    } else {
-      value |= low;
-    }
-    keep_[b] = keep;
-    value_[b] = value;
-  }
 }
 
 NibbleTranslation NibbleTranslation::imageCodes(std::uint8_t first, std::uint8_t second) {
