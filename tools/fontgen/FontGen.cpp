@@ -55,20 +55,23 @@ struct FontSpec {
   const char* face;  // DejaVu file for outline fonts
   int digitWidth;    // wanted width of the digits (of "A" with drawn digits); 0: the face's own
   bool drawnDigits = false;  // digits from the hand-drawn 4 x 7 set instead of the face
+  bool autohint = false;     // FreeType's hinter instead of the face's instructions
 };
 
 // The font table of the unit. Text fonts 3-5 are the condensed face, 8-12 the book face with
 // its wider letters, 13 the bold face (widest). At 7 pixels the condensed face loses its
-// shapes, so font 2 takes the book face too, with narrow hand-drawn digits.
+// shapes, so font 2 takes the book face too, with narrow hand-drawn digits. The faces' own
+// instructions give the crisper glyphs at 7 pixels and the exact capital heights of the large
+// sizes; FreeType's hinter the cleaner ones at 8 to 12 pixels.
 const std::vector<FontSpec> kFonts{
     {2, 11, 1, 1, 2, 7, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 5, true},
-    {3, 13, 1, 1, 3, 8, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0},
-    {4, 16, 2, 2, 3, 10, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0},
-    {5, 18, 2, 2, 3, 12, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0},
+    {3, 13, 1, 1, 3, 8, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0, false, true},
+    {4, 16, 2, 2, 3, 10, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0, false, true},
+    {5, 18, 2, 2, 3, 12, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0, false, true},
     {8, 12, 1, 1, 3, 7, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0},
-    {9, 13, 1, 1, 3, 8, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0},
-    {10, 16, 2, 1, 3, 10, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0},
-    {11, 18, 2, 2, 3, 12, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0},
+    {9, 13, 1, 1, 3, 8, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0, false, true},
+    {10, 16, 2, 1, 3, 10, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0, false, true},
+    {11, 18, 2, 2, 3, 12, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0, false, true},
     {12, 23, 2, 2, 4, 15, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 10},
     {13, 23, 2, 2, 4, 15, 2, Coverage::Text, Drawn::Outline, "DejaVuSans-Bold.ttf", 0},
     {16, 13, 1, 1, 3, 8, 2, Coverage::CapitalsWide, Drawn::Outline, "DejaVuSansMono.ttf", 0},
@@ -183,7 +186,9 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // numeral fonts) exactly `ascent` pixels tall.
 class OutlineFace {
  public:
-  OutlineFace(FT_Library library, const std::string& path) {
+  // With `autohint` FreeType's own hinter fits the strokes to the grid instead of the face's
+  // instructions: it keeps the condensed face's stems one pixel wide and its small signs whole.
+  OutlineFace(FT_Library library, const std::string& path, bool autohint) : autohint_(autohint) {
     if (FT_New_Face(library, path.c_str(), 0, &face_) != 0) fail("cannot open " + path);
   }
   ~OutlineFace() { FT_Done_Face(face_); }
@@ -203,7 +208,9 @@ class OutlineFace {
     if (FT_Get_Char_Index(face_, c) == 0) {
       fail("face has no glyph for U+" + hex(c));
     }
-    if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+    const FT_Int32 hinting = autohint_ ? FT_LOAD_FORCE_AUTOHINT : 0;
+    if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | hinting) !=
+        0) {
       fail("cannot render");
     }
     const FT_GlyphSlot slot = face_->glyph;
@@ -211,8 +218,8 @@ class OutlineFace {
     Ink ink;
     ink.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     int x0 = static_cast<int>(bitmap.width), x1 = -1, y0 = static_cast<int>(bitmap.rows), y1 = -1;
-    // The face's own hinting instructions fit the strokes to the pixel grid; the monochrome
-    // rasteriser then sets every pixel whose centre the outline covers.
+    // The hinter fits the strokes to the pixel grid; the monochrome rasteriser then sets every
+    // pixel whose centre the outline covers.
     auto bit = [&](int x, int y) -> std::uint8_t {
       const unsigned char* row = bitmap.buffer + y * bitmap.pitch;
       return (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -245,6 +252,7 @@ class OutlineFace {
 
  private:
   FT_Face face_ = nullptr;
+  bool autohint_ = false;
 };
 
 // Finds the face size for the font: the smallest height at which the reference glyph is exactly
@@ -278,7 +286,10 @@ void chooseSize(OutlineFace& face, const FontSpec& spec, bool numerals) {
       }
     }
   }
-  if (chosen == 0) fail("no size gives font " + std::to_string(spec.id) + " its ascent");
+  if (chosen == 0) {
+    fault("no size gives font " + std::to_string(spec.id) + " its ascent");
+    chosen = spec.ascent * 64;
+  }
   int width = chosen;
   if (spec.digitWidth > 0) {
     std::optional<int> best;
@@ -295,8 +306,8 @@ void chooseSize(OutlineFace& face, const FontSpec& spec, bool numerals) {
         best = q;
       }
     }
-    if (!best) fail("no width gives font " + std::to_string(spec.id) + " its digit width");
-    width = *best;
+    if (!best) fault("no width gives font " + std::to_string(spec.id) + " its digit width");
+    width = best.value_or(chosen);
   }
   face.setSize(width, chosen);
   if (std::getenv("FONTGEN_VERBOSE")) {
@@ -318,7 +329,7 @@ class FontBuilder {
     const SetCoverage sets[2] = {latinCoverage(spec_.coverage), secondCoverage(spec_.coverage)};
     std::optional<OutlineFace> face;
     if (spec_.drawn == Drawn::Outline) {
-      face.emplace(library, fontDir + "/" + spec_.face);
+      face.emplace(library, fontDir + "/" + spec_.face, spec_.autohint);
       const bool numerals = spec_.coverage == Coverage::Numerals ||
                             spec_.coverage == Coverage::SignedNumerals;
       chooseSize(*face, spec_, numerals);
