@@ -281,6 +281,22 @@ TEST_F(HintBoxTest, HintBoxStaysOnTheSurface) {
   EXPECT_FALSE(drawHintBox(none, String(text), Point{100, 0}));
 }
 
+TEST_F(HintBoxTest, HintBoxOfASixtyPixelTextAtTheLeftEdge) {
+  // A text exactly 60 pixels wide in font 11, from digits and full stops.
+  std::string text;
+  for (int digits = 1; digits < 8 && text.empty(); ++digits) {
+    for (int stops = 0; stops < 12 && text.empty(); ++stops) {
+      const std::string candidate = std::string(digits, '0') + std::string(stops, '.');
+      if (measureText(*fontOf(11), String(candidate.c_str())).width == 60) text = candidate;
+    }
+  }
+  ASSERT_FALSE(text.empty());
+  Canvas canvas = canvasOf(320, 320);
+  ASSERT_TRUE(drawHintBox(canvas, String(text.c_str()), Point{10, 20}));
+  EXPECT_EQ(canvas.surface()->clip().x1, 0);
+  EXPECT_EQ(canvas.surface()->clip().x2, 65);
+}
+
 TEST_F(HintBoxTest, LongHintsWrapToTheBoxWidth) {
   const char* text = "Sets how far below the boat the chart shows the water and the bottom";
   Canvas canvas = canvasOf(320, 320);
