@@ -1,5 +1,5 @@
 // Draws a specimen sheet of every built-in font, as the unit draws text: each font's glyphs of
-// set 0 and set 1 with their halo (white bodies, black rings) on the sonar chart's gray, through
+// set 0 and set 1 (and, in the fonts with both sets, the language names) with their halo (white bodies, black rings) on the sonar chart's gray, through
 // the LCD's palette. Writes the sheet at 1:1 and enlarged three times, for looking at the glyphs.
 //
 //   font_specimen OUT_BASE      writes OUT_BASE.png and OUT_BASE-3x.png
@@ -15,6 +15,7 @@
 #include "graphics/Surface.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/TextPainter.h"
+#include "graphics/strings/LanguageStrings.h"
 #include "host/lcd/LcdImage.h"
 #include "host/lcd/LcdPng.h"
 
@@ -116,6 +117,15 @@ int main(int argc, char** argv) {
     if (font->glyphCount(1) > 0) {
       all.append(String("\n"));
       all.append(glyphsOf(*font, 1, width));
+      // Text as the language page shows it: the language names, then "Language" in Russian.
+      all.append(String("\n"));
+      String names;
+      for (const char* name : strings::kLanguageNames) {
+        names.append(String(name));
+        names.append(String(" "));
+      }
+      names.append(strings::kLanguage.text(LanguageIndex::Russian));
+      all.append(wrapText(*font, names, width));
     }
     Block block{id, String(("Font " + std::to_string(id)).c_str()), all};
     height += measureText(labelFont, block.label).height + 2;
