@@ -47,8 +47,8 @@ std::uint32_t GraphicsRegistry::wrapText(FontId id, const String& text, int maxW
   return GraphicsOk;
 }
 
-std::uint32_t GraphicsRegistry::fitText(FontId id, const String& text, int maxWidth,
-                                        int maxHeight, FittedText& out) {
+std::uint32_t GraphicsRegistry::fitText(FontId id, const String& text, int maxWidth, int maxHeight,
+                                        FittedText& out) {
   Mutex::Guard guard(lock_);
   return static_cast<std::uint32_t>(r50::fitText(id, text, maxWidth, maxHeight, out));
 }

@@ -16,8 +16,12 @@ struct TextSize {
 };
 
 // Code 10 ends a line in every glyph set; code 32 of sets 0 and 1 is a space between words.
-constexpr bool isLineBreak(TextCell cell) { return cell.code == 10; }
-constexpr bool isWordSpace(TextCell cell) { return cell.code == ' ' && cell.set <= 1; }
+constexpr bool isLineBreak(TextCell cell) {
+  return cell.code == 10;
+}
+constexpr bool isWordSpace(TextCell cell) {
+  return cell.code == ' ' && cell.set <= 1;
+}
 
 // The block a text takes: the widest line's glyph widths plus spacings, less one spacing; the
 // line height, and for every line break one line advance more. An empty text measures

@@ -12,7 +12,9 @@ constexpr std::uint8_t kTransparent = CodeTransparent;
 
 // Floor division by two, so that centring a block of odd or negative size moves it the same way
 // on both sides of zero.
-constexpr int half(int value) { return value >> 1; }
+constexpr int half(int value) {
+  return value >> 1;
+}
 
 // The slot of a single pass's body colour.
 int bodySlot(std::uint32_t flags) {
@@ -72,8 +74,8 @@ Point TextPainter::mainOrigin(int x, int y, const TextSize& size, std::uint32_t 
   return Point{x, y};
 }
 
-void TextPainter::mainPass(int x, int y, const String& text, std::uint32_t flags,
-                           std::uint8_t body, std::uint8_t ring) {
+void TextPainter::mainPass(int x, int y, const String& text, std::uint32_t flags, std::uint8_t body,
+                           std::uint8_t ring) {
   const BitmapFont& font = *font_;
   const int halo = font.halo();
   const TextSize size = measureText(font, text);
@@ -137,8 +139,7 @@ void TextPainter::placeGlyph(int penX, int penY, const GlyphRecord& glyph, std::
   if (!glyph.hasPixels()) return;
   const int halo = font_->halo();
   surface_.copyCodes(penX, penY + glyph.top, glyph.width + 2 * halo, glyph.height + 2 * halo,
-                     font_->pixels(glyph), 0, static_cast<std::uint32_t>(glyph.stride), body,
-                     ring);
+                     font_->pixels(glyph), 0, static_cast<std::uint32_t>(glyph.stride), body, ring);
 }
 
 void TextPainter::drawTextSelected(Point at, const String& text, int first, int last,

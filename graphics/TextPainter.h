@@ -42,8 +42,8 @@ class TextPainter {
                 std::uint8_t ring);
   void alternativePass(int x, int y, const String& text, std::uint32_t flags, std::uint8_t body,
                        std::uint8_t ring);
-  void pass(int x, int y, const String& text, std::uint32_t flags, int selector,
-            std::uint8_t body, std::uint8_t ring);
+  void pass(int x, int y, const String& text, std::uint32_t flags, int selector, std::uint8_t body,
+            std::uint8_t ring);
   // Copies one glyph with its halo at pen position (penX, penY) of the line's top-left.
   void placeGlyph(int penX, int penY, const GlyphRecord& glyph, std::uint8_t body,
                   std::uint8_t ring);

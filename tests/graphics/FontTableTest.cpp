@@ -24,10 +24,10 @@ Codes operator+(Codes a, const Codes& b) {
   return a;
 }
 
-const Codes kTextSet0 = range(32, 126) + Codes{128, 161, 176} + range(191, 214) +
-                        range(216, 221) + range(223, 246) + range(248, 253);
-const Codes kSet1 = range(32, 33) + range(35, 38) + range(49, 55) + range(64, 90) + Codes{94} +
-                    range(97, 122);
+const Codes kTextSet0 = range(32, 126) + Codes{128, 161, 176} + range(191, 214) + range(216, 221) +
+                        range(223, 246) + range(248, 253);
+const Codes kSet1 =
+    range(32, 33) + range(35, 38) + range(49, 55) + range(64, 90) + Codes{94} + range(97, 122);
 const Codes kNumerals = Codes{32, 45, 46, 176} + range(48, 57);
 const Codes kSignedNumerals = range(43, 46) + range(48, 57) + Codes{176};
 
@@ -128,7 +128,7 @@ TEST(FontTable, ExampleGlyphsHaveTheirSizes) {
     int width, height, top;
   };
   const Example examples[] = {
-      {2, '0', 4, 7, 2}, {2, 'A', 5, 7, 2}, {2, 'a', -1, 5, 4},
+      {2, '0', 4, 7, 2},    {2, 'A', 5, 7, 2},    {2, 'a', -1, 5, 4},
       {12, '0', 10, 15, 4}, {24, '0', 46, 70, 0},
   };
   for (const Example& e : examples) {
@@ -160,8 +160,8 @@ TEST(FontTable, GlyphsSitInsideTheCellWithTheirHaloRing) {
       EXPECT_EQ(empty.height, 0);
       for (int index = 1; index < font.glyphCount(set); ++index) {
         const GlyphRecord g = font.record(set, index);
-        SCOPED_TRACE("font " + std::to_string(row.id) + " set " + std::to_string(set) +
-                     " glyph " + std::to_string(index));
+        SCOPED_TRACE("font " + std::to_string(row.id) + " set " + std::to_string(set) + " glyph " +
+                     std::to_string(index));
         ASSERT_GE(g.width, 1);
         if (!g.hasPixels()) continue;
         ASSERT_GE(g.top, 0);
@@ -190,8 +190,8 @@ TEST(FontTable, GlyphsSitInsideTheCellWithTheirHaloRing) {
               for (int dy = -halo; dy <= halo; ++dy) {
                 for (int dx = -halo; dx <= halo; ++dx) {
                   const int nx = x + dx, ny = y + dy;
-                  nearBody |= nx >= 0 && ny >= 0 && nx < w && ny < h &&
-                              storedPixel(font, g, nx, ny) == 2;
+                  nearBody |=
+                      nx >= 0 && ny >= 0 && nx < w && ny < h && storedPixel(font, g, nx, ny) == 2;
                 }
               }
               ASSERT_TRUE(nearBody) << x << "," << y;

@@ -12,7 +12,9 @@
 namespace r50 {
 namespace {
 
-std::vector<TextCell> cellsOf(const String& s) { return {s.cells().begin(), s.cells().end()}; }
+std::vector<TextCell> cellsOf(const String& s) {
+  return {s.cells().begin(), s.cells().end()};
+}
 
 TEST(LocalizedText, MarkupSwitchesGlyphSets) {
   struct Case {

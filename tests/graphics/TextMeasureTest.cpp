@@ -9,7 +9,9 @@
 namespace r50 {
 namespace {
 
-const BitmapFont& font2() { return *fontOf(2); }
+const BitmapFont& font2() {
+  return *fontOf(2);
+}
 
 // Width of a one-line text in a font, from its glyph widths.
 int widthOf(const BitmapFont& font, const std::string& text) {
@@ -36,7 +38,10 @@ TEST(TextMeasure, MeasuresLinesAndLineBreaks) {
   // A space is its width plus spacing: 3 + 1 in font 2.
   EXPECT_EQ(measureText(font, String("A B")).width, widthOf(font, "AB") + 4);
   // A character without a glyph moves on by spacing - 1.
-  EXPECT_EQ(measureText(font, String("A\x01" "B")).width, widthOf(font, "AB") + spacing - 1);
+  EXPECT_EQ(measureText(font, String("A\x01"
+                                     "B"))
+                .width,
+            widthOf(font, "AB") + spacing - 1);
   // Second-alphabet letters measure with their own glyphs.
   const GlyphRecord ya = font.glyph(TextCell{1, 'Q'});
   EXPECT_EQ(measureText(font, String("|1|Q")).width, ya.width);

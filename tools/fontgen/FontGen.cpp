@@ -47,15 +47,18 @@ enum class Coverage {
 
 enum class Drawn { Outline, NarrowPixels, WidePixels };
 
+// Face: the face's own TrueType instructions; FreeType: FreeType's hinter.
+enum class Hinting { Face, FreeType };
+
 struct FontSpec {
   int id;
   int lineHeight, lineGap, spacing, descent, ascent, halo;
   Coverage coverage;
   Drawn drawn;
   const char* face;  // DejaVu file for outline fonts
+  Hinting hinting;   // who fits the outlines to the pixel grid
   int digitWidth;    // wanted width of the digits (of "A" with drawn digits); 0: the face's own
   bool drawnDigits = false;  // digits from the hand-drawn 4 x 7 set instead of the face
-  bool autohint = false;     // FreeType's hinter instead of the face's instructions
 };
 
 // The font table of the unit. Text fonts 3-5 are the condensed face, 8-12 the book face with
@@ -63,32 +66,39 @@ struct FontSpec {
 // shapes, so font 2 takes the book face too, with narrow hand-drawn digits. The faces' own
 // instructions give the crisper glyphs at 7 pixels and the exact capital heights of the large
 // sizes; FreeType's hinter the cleaner ones at 8 to 12 pixels.
-const std::vector<FontSpec> kFonts{
-    {2, 11, 1, 1, 2, 7, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 5, true},
-    {3, 13, 1, 1, 3, 8, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0, false, true},
-    {4, 16, 2, 2, 3, 10, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0, false, true},
-    {5, 18, 2, 2, 3, 12, 2, Coverage::Text, Drawn::Outline, "DejaVuSansCondensed.ttf", 0, false, true},
-    {8, 12, 1, 1, 3, 7, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0},
-    {9, 13, 1, 1, 3, 8, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0, false, true},
-    {10, 16, 2, 1, 3, 10, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0, false, true},
-    {11, 18, 2, 2, 3, 12, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 0, false, true},
-    {12, 23, 2, 2, 4, 15, 2, Coverage::Text, Drawn::Outline, "DejaVuSans.ttf", 10},
-    {13, 23, 2, 2, 4, 15, 2, Coverage::Text, Drawn::Outline, "DejaVuSans-Bold.ttf", 0},
-    {16, 13, 1, 1, 3, 8, 2, Coverage::CapitalsWide, Drawn::Outline, "DejaVuSansMono.ttf", 0},
-    {17, 16, 2, 1, 3, 10, 2, Coverage::CapitalsWide, Drawn::Outline, "DejaVuSansMono.ttf", 0},
-    {18, 18, 2, 2, 3, 12, 2, Coverage::Capitals, Drawn::Outline, "DejaVuSansCondensed-Bold.ttf", 0},
-    {19, 23, 2, 2, 4, 15, 2, Coverage::Capitals, Drawn::Outline, "DejaVuSansCondensed-Bold.ttf", 0},
-    {20, 22, 2, 2, 0, 22, 2, Coverage::Numerals, Drawn::Outline, "DejaVuSansCondensed-Bold.ttf", 0},
-    {21, 29, 2, 3, 0, 29, 2, Coverage::Numerals, Drawn::Outline, "DejaVuSansCondensed-Bold.ttf", 0},
-    {22, 35, 5, 2, 0, 35, 2, Coverage::SignedNumerals, Drawn::Outline, "DejaVuSans.ttf", 0},
-    {23, 47, 5, 2, 0, 47, 2, Coverage::SignedNumerals, Drawn::Outline, "DejaVuSans.ttf", 0},
-    {24, 70, 5, 3, 0, 70, 2, Coverage::SignedNumerals, Drawn::Outline, "DejaVuSans.ttf", 46},
-    {26, 23, 2, 2, 4, 15, 2, Coverage::Capitals, Drawn::Outline, "DejaVuSans-Bold.ttf", 0},
-    {27, 5, 1, 1, 0, 5, 0, Coverage::Numerals, Drawn::NarrowPixels, nullptr, 0},
-    {28, 5, 1, 1, 0, 5, 2, Coverage::Narrow, Drawn::NarrowPixels, nullptr, 0},
-    {29, 5, 1, 1, 0, 5, 2, Coverage::Wide, Drawn::WidePixels, nullptr, 0},
-    {30, 12, 1, 1, 3, 7, 2, Coverage::Readout, Drawn::Outline, "DejaVuSans.ttf", 0},
-};
+// clang-format off
+const std::vector<FontSpec> kFonts = [] {
+  using enum Coverage;
+  using enum Drawn;
+  using enum Hinting;
+  return std::vector<FontSpec>{
+      {2, 11, 1, 1, 2, 7, 2, Text, Outline, "DejaVuSans.ttf", Face, 5, true},
+      {3, 13, 1, 1, 3, 8, 2, Text, Outline, "DejaVuSansCondensed.ttf", FreeType, 0},
+      {4, 16, 2, 2, 3, 10, 2, Text, Outline, "DejaVuSansCondensed.ttf", FreeType, 0},
+      {5, 18, 2, 2, 3, 12, 2, Text, Outline, "DejaVuSansCondensed.ttf", FreeType, 0},
+      {8, 12, 1, 1, 3, 7, 2, Text, Outline, "DejaVuSans.ttf", Face, 0},
+      {9, 13, 1, 1, 3, 8, 2, Text, Outline, "DejaVuSans.ttf", FreeType, 0},
+      {10, 16, 2, 1, 3, 10, 2, Text, Outline, "DejaVuSans.ttf", FreeType, 0},
+      {11, 18, 2, 2, 3, 12, 2, Text, Outline, "DejaVuSans.ttf", FreeType, 0},
+      {12, 23, 2, 2, 4, 15, 2, Text, Outline, "DejaVuSans.ttf", Face, 10},
+      {13, 23, 2, 2, 4, 15, 2, Text, Outline, "DejaVuSans-Bold.ttf", Face, 0},
+      {16, 13, 1, 1, 3, 8, 2, CapitalsWide, Outline, "DejaVuSansMono.ttf", Face, 0},
+      {17, 16, 2, 1, 3, 10, 2, CapitalsWide, Outline, "DejaVuSansMono.ttf", Face, 0},
+      {18, 18, 2, 2, 3, 12, 2, Capitals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
+      {19, 23, 2, 2, 4, 15, 2, Capitals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
+      {20, 22, 2, 2, 0, 22, 2, Numerals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
+      {21, 29, 2, 3, 0, 29, 2, Numerals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
+      {22, 35, 5, 2, 0, 35, 2, SignedNumerals, Outline, "DejaVuSans.ttf", Face, 0},
+      {23, 47, 5, 2, 0, 47, 2, SignedNumerals, Outline, "DejaVuSans.ttf", Face, 0},
+      {24, 70, 5, 3, 0, 70, 2, SignedNumerals, Outline, "DejaVuSans.ttf", Face, 46},
+      {26, 23, 2, 2, 4, 15, 2, Capitals, Outline, "DejaVuSans-Bold.ttf", Face, 0},
+      {27, 5, 1, 1, 0, 5, 0, Numerals, NarrowPixels, nullptr, Face, 0},
+      {28, 5, 1, 1, 0, 5, 2, Narrow, NarrowPixels, nullptr, Face, 0},
+      {29, 5, 1, 1, 0, 5, 2, Wide, WidePixels, nullptr, Face, 0},
+      {30, 12, 1, 1, 3, 7, 2, Readout, Outline, "DejaVuSans.ttf", Face, 0},
+  };
+}();
+// clang-format on
 
 // A glyph's body inside the line cell.
 struct Glyph {
@@ -180,7 +190,9 @@ SetCoverage secondCoverage(Coverage coverage) {
   return set;
 }
 
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
 
 // Glyphs drawn with FreeType from one face at the size that makes capitals (or digits, in the
 // numeral fonts) exactly `ascent` pixels tall.
@@ -209,8 +221,8 @@ class OutlineFace {
       fail("face has no glyph for U+" + hex(c));
     }
     const FT_Int32 hinting = autohint_ ? FT_LOAD_FORCE_AUTOHINT : 0;
-    if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | hinting) !=
-        0) {
+    if (FT_Load_Char(face_, c,
+                     FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | hinting) != 0) {
       fail("cannot render");
     }
     const FT_GlyphSlot slot = face_->glyph;
@@ -329,9 +341,9 @@ class FontBuilder {
     const SetCoverage sets[2] = {latinCoverage(spec_.coverage), secondCoverage(spec_.coverage)};
     std::optional<OutlineFace> face;
     if (spec_.drawn == Drawn::Outline) {
-      face.emplace(library, fontDir + "/" + spec_.face, spec_.autohint);
-      const bool numerals = spec_.coverage == Coverage::Numerals ||
-                            spec_.coverage == Coverage::SignedNumerals;
+      face.emplace(library, fontDir + "/" + spec_.face, spec_.hinting == Hinting::FreeType);
+      const bool numerals =
+          spec_.coverage == Coverage::Numerals || spec_.coverage == Coverage::SignedNumerals;
       chooseSize(*face, spec_, numerals);
       source = std::string("DejaVu ") + spec_.face;
     } else {
@@ -460,7 +472,7 @@ class FontBuilder {
         if (g.height == 0) continue;
         if (g.top < 0 || g.top + g.height > spec_.lineHeight) {
           fault(name + " leaves the cell (top " + std::to_string(g.top) + ", height " +
-               std::to_string(g.height) + ")");
+                std::to_string(g.height) + ")");
         }
         const bool upright = (shown >= U'A' && shown <= U'Z') || isDigit(shown);
         if (upright && shown != U'Q' && shown != U'J' &&
@@ -568,8 +580,7 @@ void writeSource(const std::string& outDir, const FontSpec& spec, const FontBuil
       << "// Generated by tools/fontgen; regenerate instead of editing.\n\n"
       << "#include \"graphics/fonts/FontBlocks.h\"\n\n"
       << "namespace r50::fonts {\n\n"
-      << "alignas(4) const std::uint8_t k" << fontName(spec.id) << "[" << block.size()
-      << "] = {";
+      << "alignas(4) const std::uint8_t k" << fontName(spec.id) << "[" << block.size() << "] = {";
   for (std::size_t i = 0; i < block.size(); ++i) {
     out << (i % 20 == 0 ? "\n    " : " ") << static_cast<int>(block[i]) << ",";
   }

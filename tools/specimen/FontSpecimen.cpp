@@ -1,6 +1,7 @@
 // Draws a specimen sheet of every built-in font, as the unit draws text: each font's glyphs of
-// set 0 and set 1 (and, in the fonts with both sets, the language names) with their halo (white bodies, black rings) on the sonar chart's gray, through
-// the LCD's palette. Writes the sheet at 1:1 and enlarged three times, for looking at the glyphs.
+// set 0 and set 1 (and, in the fonts with both sets, the language names) with their halo (white
+// bodies, black rings) on the sonar chart's gray, through the LCD's palette. Writes the sheet at
+// 1:1 and enlarged three times, for looking at the glyphs.
 //
 //   font_specimen OUT_BASE      writes OUT_BASE.png and OUT_BASE-3x.png
 
@@ -33,7 +34,8 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+void putChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& data) {
   putU32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
@@ -55,8 +57,9 @@ std::vector<std::uint8_t> encodePng(const Surface& surface, int scale,
   putChunk(out, "IHDR", header);
   std::vector<std::uint8_t> colours;
   for (std::uint32_t c : palette) {
-    colours.insert(colours.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                   static_cast<std::uint8_t>(c)});
+    colours.insert(colours.end(),
+                   {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                    static_cast<std::uint8_t>(c)});
   }
   putChunk(out, "PLTE", colours);
   std::vector<std::uint8_t> raw;
@@ -103,7 +106,8 @@ struct Block {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: font_specimen OUT_BASE  (writes OUT_BASE.png and OUT_BASE-3x.png)\n");
+    std::fprintf(stderr,
+                 "usage: font_specimen OUT_BASE  (writes OUT_BASE.png and OUT_BASE-3x.png)\n");
     return 2;
   }
   const BitmapFont& labelFont = *fontOf(2);
