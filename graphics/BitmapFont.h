@@ -6,6 +6,13 @@
 
 namespace r50 {
 
+// The two glyph sets of every font: the Latin-1 letters and the second alphabet, in which the
+// Russian texts are written (graphics/SecondAlphabet.h).
+enum GlyphSet : std::uint8_t {
+  GlyphSetLatin = 0,
+  GlyphSetSecond = 1,
+};
+
 // One glyph's record in a font block. The stored pixels are (width + 2 x halo) x
 // (height + 2 x halo) nibbles, `stride` nibbles per row, the first pixel in the high nibble of
 // the byte at `data`: code 1 is nothing, 2 the letter body, 3 the halo ring around it.
@@ -62,5 +69,8 @@ class BitmapFont {
 
   const std::uint8_t* block_;
 };
+
+// The record of the glyph a text cell shows in a font.
+inline GlyphRecord glyphOf(const BitmapFont& font, TextCell cell) { return font.glyph(cell); }
 
 }  // namespace r50

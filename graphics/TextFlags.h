@@ -6,7 +6,7 @@ namespace r50 {
 
 // Flags of the text drawing operations. (x, y) is the top-left corner of the text block unless
 // a flag moves it; widths and heights are the measured block's, metrics the current font's.
-enum TextFlag : std::uint32_t {
+enum TextFlags : std::uint32_t {
   TextCentreX = 0x001,         // x -= width / 2
   TextCentreY = 0x002,         // y -= height / 2
   TextColourSlot = 0x004,      // colour from slot 10 (12 with 0x010, 14 with 0x020, 15 with both)
