@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/String.h"
@@ -51,6 +52,23 @@ TEST(LocalizedText, TakesTheRowOfTheLanguage) {
   // A language index outside the row shows English.
   EXPECT_EQ(row.text(11), String("Language"));
   EXPECT_EQ(row.text(-1), String("Language"));
+}
+
+TEST(LocalizedText, LanguageNamesAreWrittenInTheirOwnLetters) {
+  const auto name = [](LanguageIndex language) {
+    return String(strings::kLanguageNames[static_cast<std::size_t>(language)]);
+  };
+  EXPECT_EQ(name(LanguageIndex::French), String("Fran\xE7" "ais"));
+  EXPECT_EQ(name(LanguageIndex::Spanish), String("Espa\xF1ol"));
+  // Czech letters outside Latin-1 show as their plain letters.
+  EXPECT_EQ(name(LanguageIndex::Czech), String("Cestina"));
+  const String russian = name(LanguageIndex::Russian);
+  const std::u32string expected = U"Русский";
+  ASSERT_EQ(russian.length(), static_cast<std::int16_t>(expected.size()));
+  for (std::int16_t i = 0; i < russian.length(); ++i) {
+    EXPECT_EQ(russian.at(i).set, GlyphSetSecond);
+    EXPECT_EQ(secondAlphabetLetter(russian.at(i).code), expected[static_cast<std::size_t>(i)]);
+  }
 }
 
 // Every text of the tables can be drawn: each cell has a glyph in every text font.
