@@ -11,7 +11,7 @@
 //
 // Every glyph is checked against its font's cell: bodies without descender end on the baseline,
 // nothing leaves the line cell, and capitals and digits are exactly as tall as the font's
-// ascent. The run fails when a check fails, so committed data always meets them.
+// ascent (in the large numeral fonts the round digits; the flat ones stand a little lower). The run fails when a check fails, so committed data always meets them.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -86,8 +86,8 @@ const std::vector<FontSpec> kFonts = [] {
       {17, 16, 2, 1, 3, 10, 2, CapitalsWide, Outline, "DejaVuSansMono.ttf", Face, 0},
       {18, 18, 2, 2, 3, 12, 2, Capitals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
       {19, 23, 2, 2, 4, 15, 2, Capitals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
-      {20, 22, 2, 2, 0, 22, 2, Numerals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
-      {21, 29, 2, 3, 0, 29, 2, Numerals, Outline, "DejaVuSansCondensed-Bold.ttf", Face, 0},
+      {20, 22, 2, 2, 0, 22, 2, Numerals, Outline, "DejaVuSans-Bold.ttf", Face, 0},
+      {21, 29, 2, 3, 0, 29, 2, Numerals, Outline, "DejaVuSans-Bold.ttf", Face, 0},
       {22, 35, 5, 2, 0, 35, 2, SignedNumerals, Outline, "DejaVuSans.ttf", Face, 0},
       {23, 47, 5, 2, 0, 47, 2, SignedNumerals, Outline, "DejaVuSans.ttf", Face, 0},
       {24, 70, 5, 3, 0, 70, 2, SignedNumerals, Outline, "DejaVuSans.ttf", Face, 46},
@@ -271,7 +271,8 @@ class OutlineFace {
 // `ascent` rows, then, when a digit width is asked for, the width closest to the face's own
 // proportions at which the digits are that wide.
 void chooseSize(OutlineFace& face, const FontSpec& spec, bool numerals) {
-  const char32_t reference = numerals ? U'1' : U'H';
+  // The numeral fonts fill their cell with the round digits, overshoot included.
+  const char32_t reference = numerals ? U'0' : U'H';
   int chosen = 0;
   // Whole pixel sizes first: the faces' hinting is made for them.
   for (int q = spec.ascent * 64; q < spec.ascent * 64 * 2 && chosen == 0; q += 64) {
@@ -368,6 +369,7 @@ class FontBuilder {
 
  private:
   Glyph outlineGlyph(OutlineFace& face, char32_t c) {
+    if (std::optional<Glyph> composed = composedCapital(face, c)) return *composed;
     OutlineFace::Ink ink = face.render(c);
     Glyph glyph;
     if (c == U' ') {
@@ -397,6 +399,38 @@ class FontBuilder {
       ++glyph.top;
     }
     return glyph;
+  }
+
+  // An accented capital of a font with only two rows above its capitals, where the face's own
+  // glyph squeezes the accent to a dot or out of the cell: the capital as it is, with a
+  // hand-drawn accent on the two rows above it, centred.
+  std::optional<Glyph> composedCapital(OutlineFace& face, char32_t c) {
+    for (const AccentedCapital& capital : accentedCapitals()) {
+      if (capital.letter != c) continue;
+      const OutlineFace::Ink base = face.render(capital.base);
+      const int capitalTop = baseline() - base.top;
+      const int accentWidth = static_cast<int>(capital.accent[0].size());
+      if (capitalTop != 2) return std::nullopt;
+      Glyph glyph;
+      glyph.width = std::max(base.width, accentWidth);
+      glyph.height = base.height + 2;
+      glyph.top = capitalTop - 2;
+      glyph.body.assign(static_cast<std::size_t>(glyph.width * glyph.height), 0);
+      const int accentX = (glyph.width - accentWidth + 1) / 2;
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < accentWidth; ++x) {
+          glyph.body[y * glyph.width + accentX + x] = capital.accent[y][x] == '#';
+        }
+      }
+      const int letterX = (glyph.width - base.width) / 2;
+      for (int y = 0; y < base.height; ++y) {
+        for (int x = 0; x < base.width; ++x) {
+          glyph.body[(y + 2) * glyph.width + letterX + x] = base.pixels[y * base.width + x];
+        }
+      }
+      return glyph;
+    }
+    return std::nullopt;
   }
 
   static bool rowBlank(const Glyph& g, int y) {
@@ -462,6 +496,9 @@ class FontBuilder {
   }
 
   int baseline() const { return spec_.lineHeight - spec_.descent; }
+  bool numerals() const {
+    return spec_.coverage == Coverage::Numerals || spec_.coverage == Coverage::SignedNumerals;
+  }
 
   void check(const SetCoverage sets[2]) {
     for (int set = 0; set < 2; ++set) {
@@ -475,9 +512,13 @@ class FontBuilder {
                 std::to_string(g.height) + ")");
         }
         const bool upright = (shown >= U'A' && shown <= U'Z') || isDigit(shown);
-        if (upright && shown != U'Q' && shown != U'J' &&
-            (g.top + g.height != baseline() || g.height != spec_.ascent)) {
-          fault(name + " is not " + std::to_string(spec_.ascent) + " rows on the baseline");
+        if (upright && shown != U'Q' && shown != U'J') {
+          // In the numeral fonts the flat digits stand a row or two below the round ones.
+          const bool exact = !numerals() || shown == U'0';
+          if (g.top + g.height != baseline() || g.height > spec_.ascent ||
+              (exact && g.height != spec_.ascent)) {
+            fault(name + " is not " + std::to_string(spec_.ascent) + " rows on the baseline");
+          }
         }
       }
     }

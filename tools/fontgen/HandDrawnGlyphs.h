@@ -163,4 +163,30 @@ inline const std::map<char, Drawing>& smallDigits() {
   return glyphs;
 }
 
+// Accents two rows high for the capitals of the small fonts, which leave only two rows above
+// their capitals: a capital drawn whole with its accent right above it reads better than the
+// face's own accented glyph squeezed into the cell.
+struct AccentedCapital {
+  char32_t letter;
+  char32_t base;
+  Drawing accent;
+};
+
+inline const std::vector<AccentedCapital>& accentedCapitals() {
+  static const Drawing grave{"#.", ".#"}, acute{".#", "#."}, circumflex{".#.", "#.#"},
+      tilde{".#.#", "#.#."}, diaeresis{"#.#", "..."}, ring{"##", "##"}, breve{"#..#", ".##."};
+  static const std::vector<AccentedCapital> capitals{
+      {U'À', U'A', grave},      {U'Á', U'A', acute},      {U'Â', U'A', circumflex},
+      {U'Ã', U'A', tilde},      {U'Ä', U'A', diaeresis},  {U'Å', U'A', ring},
+      {U'È', U'E', grave},      {U'É', U'E', acute},      {U'Ê', U'E', circumflex},
+      {U'Ë', U'E', diaeresis},  {U'Ì', U'I', grave},      {U'Í', U'I', acute},
+      {U'Î', U'I', circumflex}, {U'Ï', U'I', diaeresis},  {U'Ñ', U'N', tilde},
+      {U'Ò', U'O', grave},      {U'Ó', U'O', acute},      {U'Ô', U'O', circumflex},
+      {U'Õ', U'O', tilde},      {U'Ö', U'O', diaeresis},  {U'Ù', U'U', grave},
+      {U'Ú', U'U', acute},      {U'Û', U'U', circumflex}, {U'Ü', U'U', diaeresis},
+      {U'Ý', U'Y', acute},      {U'Ё', U'Е', diaeresis},  {U'Й', U'И', breve},
+  };
+  return capitals;
+}
+
 }  // namespace fontgen
