@@ -11,7 +11,8 @@
 //
 // Every glyph is checked against its font's cell: bodies without descender end on the baseline,
 // nothing leaves the line cell, and capitals and digits are exactly as tall as the font's
-// ascent (in the large numeral fonts the round digits; the flat ones stand a little lower). The run fails when a check fails, so committed data always meets them.
+// ascent (in the large numeral fonts the round digits; the flat ones stand a little lower).
+// The run fails when a check fails, so committed data always meets them.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
