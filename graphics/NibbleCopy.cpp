@@ -50,7 +50,7 @@ void copyRow(std::uint8_t* destination, std::uint32_t dn, const std::uint8_t* so
     // Whole chunks are joined into a local buffer by a loop of fixed length, which the compiler
     // turns into vector code; a move to the left along the same row still reads every byte
     // before it is written.
-    constexpr int kChunk = 16;
+    constexpr int kChunk = 32;
     std::uint8_t joined[kChunk];
     int done = 0;
     for (; done + kChunk <= bytes; done += kChunk) {
