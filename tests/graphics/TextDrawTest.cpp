@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,63 @@ TEST_F(HintBoxTest, CanvasKeepsItsFontForBadIds) {
   for (FontId bad : {-1, 0, 14, 25, 31}) {
     canvas.setFont(bad);
     EXPECT_EQ(canvas.surface()->state().font, fontOf(11)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace r50
+
+namespace r50 {
+namespace {
+
+// Random texts of any glyph set and code, line breaks included, in every font and layout: the
+// wrapped lines stay within their width unless one character alone is wider, and drawing writes
+// only inside the clip rectangle.
+TEST(TextDraw, AnyTextInAnyFontStaysInsideItsBounds) {
+  std::mt19937 random(7);
+  for (FontId id = 0; id < kFontIdCount; ++id) {
+    const BitmapFont* font = fontOf(id);
+    if (font == nullptr) continue;
+    for (int round = 0; round < 20; ++round) {
+      String text;
+      const int length = static_cast<int>(random() % 40);
+      for (int i = 0; i < length; ++i) {
+        const std::uint8_t set =
+            static_cast<std::uint8_t>(random() % 8 == 0 ? random() % 4 : random() % 2);
+        const std::uint8_t code =
+            static_cast<std::uint8_t>(random() % 12 == 0 ? 10 : random() % 256);
+        text.append(String(TextCell{set, code}));
+      }
+      const int maxWidth = static_cast<int>(random() % 120);
+      const String wrapped = wrapText(*font, text, maxWidth);
+      int lineWidth = -font->spacing(), widestCell = 0;
+      for (const TextCell cell : wrapped.cells()) {
+        if (isLineBreak(cell)) {
+          lineWidth = -font->spacing();
+          continue;
+        }
+        lineWidth += font->advance(cell);
+        widestCell = std::max<int>(widestCell, font->glyph(cell).width);
+        EXPECT_LE(lineWidth, std::max(maxWidth, widestCell)) << "font " << id;
+      }
+
+      SharedHandle<Surface> s = textSurface(64, 48, id);
+      s->setClip(10, 8, 50, 36);
+      const std::uint32_t flags = random() & 0xFFF;
+      TextPainter(*s).drawText(static_cast<int>(random() % 80) - 10,
+                               static_cast<int>(random() % 70) - 10, text, flags,
+                               static_cast<int>(random() % 2));
+      TextPainter(*s).drawTextSelected(Point{static_cast<int>(random() % 60), 20}, text,
+                                       static_cast<int>(random() % 10),
+                                       static_cast<int>(random() % 10), flags, 3, 3);
+      for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          if (x < 10 || x > 50 || y < 8 || y > 36) {
+            ASSERT_EQ(s->pixel(x, y), 0) << "font " << id << " at " << x << "," << y;
+          }
+        }
+      }
+    }
   }
 }
 
