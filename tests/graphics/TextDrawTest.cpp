@@ -376,12 +376,6 @@ TEST_F(HintBoxTest, CanvasKeepsItsFontForBadIds) {
   }
 }
 
-}  // namespace
-}  // namespace r50
-
-namespace r50 {
-namespace {
-
 // Random texts of any glyph set and code, line breaks included, in every font and layout: the
 // wrapped lines stay within their width unless one character alone is wider, and drawing writes
 // only inside the clip rectangle.
