@@ -51,7 +51,7 @@ enum class Drawn { Outline, NarrowPixels, WidePixels };
 // Face: the face's own TrueType instructions; FreeType: FreeType's hinter.
 enum class Hinting { Face, FreeType };
 
-struct FontSpec {
+struct FontRecipe {
   int id;
   int lineHeight, lineGap, spacing, descent, ascent, halo;
   Coverage coverage;
@@ -68,11 +68,11 @@ struct FontSpec {
 // instructions give the crisper glyphs at 7 pixels and the exact capital heights of the large
 // sizes; FreeType's hinter the cleaner ones at 8 to 12 pixels.
 // clang-format off
-const std::vector<FontSpec> kFonts = [] {
+const std::vector<FontRecipe> kFonts = [] {
   using enum Coverage;
   using enum Drawn;
   using enum Hinting;
-  return std::vector<FontSpec>{
+  return std::vector<FontRecipe>{
       {2, 11, 1, 1, 2, 7, 2, Text, Outline, "DejaVuSans.ttf", Face, 5, true},
       {3, 13, 1, 1, 3, 8, 2, Text, Outline, "DejaVuSansCondensed.ttf", FreeType, 0},
       {4, 16, 2, 2, 3, 10, 2, Text, Outline, "DejaVuSansCondensed.ttf", FreeType, 0},
@@ -271,68 +271,68 @@ class OutlineFace {
 // Finds the face size for the font: the smallest height at which the reference glyph is exactly
 // `ascent` rows, then, when a digit width is asked for, the width closest to the face's own
 // proportions at which the digits are that wide.
-void chooseSize(OutlineFace& face, const FontSpec& spec, bool numerals) {
+void chooseSize(OutlineFace& face, const FontRecipe& recipe, bool numerals) {
   // The numeral fonts fill their cell with the round digits, overshoot included.
   const char32_t reference = numerals ? U'0' : U'H';
   int chosen = 0;
   // Whole pixel sizes first: the faces' hinting is made for them.
-  for (int q = spec.ascent * 64; q < spec.ascent * 64 * 2 && chosen == 0; q += 64) {
+  for (int q = recipe.ascent * 64; q < recipe.ascent * 64 * 2 && chosen == 0; q += 64) {
     face.setSize(q, q);
-    if (face.render(reference).height == spec.ascent &&
-        (numerals || face.render(U'0').height == spec.ascent)) {
+    if (face.render(reference).height == recipe.ascent &&
+        (numerals || face.render(U'0').height == recipe.ascent)) {
       chosen = q;
     }
   }
-  for (int q = spec.ascent * 64; q < spec.ascent * 64 * 2 && chosen == 0; q += 2) {
+  for (int q = recipe.ascent * 64; q < recipe.ascent * 64 * 2 && chosen == 0; q += 2) {
     face.setSize(q, q);
-    if (face.render(reference).height == spec.ascent &&
-        (numerals || face.render(U'0').height == spec.ascent)) {
+    if (face.render(reference).height == recipe.ascent &&
+        (numerals || face.render(U'0').height == recipe.ascent)) {
       chosen = q;
       break;
     }
   }
   if (chosen == 0) {
-    for (int q = spec.ascent * 64; q < spec.ascent * 64 * 2; q += 2) {
+    for (int q = recipe.ascent * 64; q < recipe.ascent * 64 * 2; q += 2) {
       face.setSize(q, q);
-      if (face.render(reference).height == spec.ascent) {
+      if (face.render(reference).height == recipe.ascent) {
         chosen = q;
         break;
       }
     }
   }
   if (chosen == 0) {
-    fault("no size gives font " + std::to_string(spec.id) + " its ascent");
-    chosen = spec.ascent * 64;
+    fault("no size gives font " + std::to_string(recipe.id) + " its ascent");
+    chosen = recipe.ascent * 64;
   }
   int width = chosen;
-  if (spec.digitWidth > 0) {
+  if (recipe.digitWidth > 0) {
     std::optional<int> best;
     for (int q = chosen / 2; q < chosen * 2; q += 2) {
       face.setSize(q, chosen);
       int widest = 0;
-      if (spec.drawnDigits) {
+      if (recipe.drawnDigits) {
         widest = face.render(U'A').width;
       } else {
         for (char32_t d = U'0'; d <= U'9'; ++d) widest = std::max(widest, face.render(d).width);
       }
-      if (widest == spec.digitWidth && face.render(reference).height == spec.ascent &&
+      if (widest == recipe.digitWidth && face.render(reference).height == recipe.ascent &&
           (!best || std::abs(q - chosen) < std::abs(*best - chosen))) {
         best = q;
       }
     }
-    if (!best) fault("no width gives font " + std::to_string(spec.id) + " its digit width");
+    if (!best) fault("no width gives font " + std::to_string(recipe.id) + " its digit width");
     width = best.value_or(chosen);
   }
   face.setSize(width, chosen);
   if (std::getenv("FONTGEN_VERBOSE")) {
-    std::fprintf(stderr, "font %d: %d/64 x %d/64 px, '0' %d wide\n", spec.id, width, chosen,
+    std::fprintf(stderr, "font %d: %d/64 x %d/64 px, '0' %d wide\n", recipe.id, width, chosen,
                  face.render(U'0').width);
   }
 }
 
 class FontBuilder {
  public:
-  explicit FontBuilder(const FontSpec& spec) : spec_(spec) {}
+  explicit FontBuilder(const FontRecipe& recipe) : recipe_(recipe) {}
 
   // All glyphs of one set: index 0 is the empty record; the own codes follow in code order.
   std::vector<std::optional<Glyph>> glyphs[2];
@@ -340,14 +340,14 @@ class FontBuilder {
   std::string source;
 
   void build(FT_Library library, const std::string& fontDir) {
-    const SetCoverage sets[2] = {latinCoverage(spec_.coverage), secondCoverage(spec_.coverage)};
+    const SetCoverage sets[2] = {latinCoverage(recipe_.coverage), secondCoverage(recipe_.coverage)};
     std::optional<OutlineFace> face;
-    if (spec_.drawn == Drawn::Outline) {
-      face.emplace(library, fontDir + "/" + spec_.face, spec_.hinting == Hinting::FreeType);
+    if (recipe_.drawn == Drawn::Outline) {
+      face.emplace(library, fontDir + "/" + recipe_.face, recipe_.hinting == Hinting::FreeType);
       const bool numerals =
-          spec_.coverage == Coverage::Numerals || spec_.coverage == Coverage::SignedNumerals;
-      chooseSize(*face, spec_, numerals);
-      source = std::string("DejaVu ") + spec_.face;
+          recipe_.coverage == Coverage::Numerals || recipe_.coverage == Coverage::SignedNumerals;
+      chooseSize(*face, recipe_, numerals);
+      source = std::string("DejaVu ") + recipe_.face;
     } else {
       source = "hand-drawn 5-pixel glyphs";
     }
@@ -356,7 +356,7 @@ class FontBuilder {
       glyphs[set].push_back(std::nullopt);
       for (const auto& [code, shown] : sets[set].own) {
         map[set][code] = static_cast<std::uint8_t>(glyphs[set].size());
-        if (spec_.drawnDigits && set == 0 && isDigit(shown)) {
+        if (recipe_.drawnDigits && set == 0 && isDigit(shown)) {
           glyphs[set].push_back(drawnDigit(shown));
         } else {
           glyphs[set].push_back(face ? outlineGlyph(*face, shown) : drawnGlyph(shown));
@@ -383,7 +383,7 @@ class FontBuilder {
     glyph.body = ink.pixels;
     // Signs that reach past the cell (the underscore below a shallow descent, the comma in the
     // numeral fonts) move inside it; letters and digits are checked to stay where they are.
-    if (glyph.top + glyph.height > spec_.lineHeight) glyph.top = spec_.lineHeight - glyph.height;
+    if (glyph.top + glyph.height > recipe_.lineHeight) glyph.top = recipe_.lineHeight - glyph.height;
     // An accent that rises above the cell comes down onto its letter: blank rows between
     // them go first, then the accent's own top rows, so the letter stays on the baseline.
     while (glyph.top < 0) {
@@ -442,10 +442,10 @@ class FontBuilder {
   }
 
   Glyph drawnGlyph(char32_t c) {
-    const auto& table = spec_.drawn == Drawn::WidePixels ? wideGlyphs() : narrowGlyphs();
+    const auto& table = recipe_.drawn == Drawn::WidePixels ? wideGlyphs() : narrowGlyphs();
     Glyph glyph;
     if (c == U' ') {
-      glyph.width = spec_.drawn == Drawn::WidePixels ? 3 : 2;
+      glyph.width = recipe_.drawn == Drawn::WidePixels ? 3 : 2;
       return glyph;
     }
     const auto found = table.find(static_cast<char>(c));
@@ -496,19 +496,19 @@ class FontBuilder {
     }
   }
 
-  int baseline() const { return spec_.lineHeight - spec_.descent; }
+  int baseline() const { return recipe_.lineHeight - recipe_.descent; }
   bool numerals() const {
-    return spec_.coverage == Coverage::Numerals || spec_.coverage == Coverage::SignedNumerals;
+    return recipe_.coverage == Coverage::Numerals || recipe_.coverage == Coverage::SignedNumerals;
   }
 
   void check(const SetCoverage sets[2]) {
     for (int set = 0; set < 2; ++set) {
       for (const auto& [code, shown] : sets[set].own) {
         const Glyph& g = *glyphs[set][map[set][code]];
-        const std::string name = "font " + std::to_string(spec_.id) + " set " +
+        const std::string name = "font " + std::to_string(recipe_.id) + " set " +
                                  std::to_string(set) + " U+" + OutlineFace::hex(shown);
         if (g.height == 0) continue;
-        if (g.top < 0 || g.top + g.height > spec_.lineHeight) {
+        if (g.top < 0 || g.top + g.height > recipe_.lineHeight) {
           fault(name + " leaves the cell (top " + std::to_string(g.top) + ", height " +
                 std::to_string(g.height) + ")");
         }
@@ -516,16 +516,16 @@ class FontBuilder {
         if (upright && shown != U'Q' && shown != U'J') {
           // In the numeral fonts the flat digits stand a row or two below the round ones.
           const bool exact = !numerals() || shown == U'0';
-          if (g.top + g.height != baseline() || g.height > spec_.ascent ||
-              (exact && g.height != spec_.ascent)) {
-            fault(name + " is not " + std::to_string(spec_.ascent) + " rows on the baseline");
+          if (g.top + g.height != baseline() || g.height > recipe_.ascent ||
+              (exact && g.height != recipe_.ascent)) {
+            fault(name + " is not " + std::to_string(recipe_.ascent) + " rows on the baseline");
           }
         }
       }
     }
   }
 
-  FontSpec spec_;
+  FontRecipe recipe_;
 };
 
 // Glyph pixels with the halo: body code 2, ring code 3 on every pixel within the halo's
@@ -568,10 +568,10 @@ StoredPixels haloPixels(const Glyph& g, int halo) {
 
 // The BitmapFont block: header, two maps, the offsets of the two record arrays, the records,
 // then the pixel data. Where the unit keeps addresses, the block keeps offsets from its start.
-std::vector<std::uint8_t> encode(const FontSpec& spec, const FontBuilder& font) {
+std::vector<std::uint8_t> encode(const FontRecipe& recipe, const FontBuilder& font) {
   std::vector<std::uint8_t> block(528, 0);
-  const int header[6] = {spec.lineHeight, spec.lineGap, spec.spacing,
-                         spec.descent,    spec.ascent,  spec.halo};
+  const int header[6] = {recipe.lineHeight, recipe.lineGap, recipe.spacing,
+                         recipe.descent,    recipe.ascent,  recipe.halo};
   for (int i = 0; i < 6; ++i) block[i] = static_cast<std::uint8_t>(header[i]);
   for (int set = 0; set < 2; ++set) {
     for (int c = 0; c < 256; ++c) block[6 + set * 256 + c] = font.map[set][c];
@@ -598,7 +598,7 @@ std::vector<std::uint8_t> encode(const FontSpec& spec, const FontBuilder& font) 
       block[record + 1] = static_cast<std::uint8_t>(g.height);
       block[record + 2] = static_cast<std::uint8_t>(g.top);
       if (g.height == 0) continue;
-      const StoredPixels stored = haloPixels(g, spec.halo);
+      const StoredPixels stored = haloPixels(g, recipe.halo);
       block[record + 3] = static_cast<std::uint8_t>(stored.stride);
       while (block.size() % 4 != 0) block.push_back(0x11);
       put32(record + 4, static_cast<std::uint32_t>(block.size()));
@@ -615,19 +615,19 @@ std::string fontName(int id) {
   return name;
 }
 
-void writeSource(const std::string& outDir, const FontSpec& spec, const FontBuilder& font,
+void writeSource(const std::string& outDir, const FontRecipe& recipe, const FontBuilder& font,
                  const std::vector<std::uint8_t>& block) {
   std::ostringstream out;
-  out << "// Built-in font " << spec.id << " of the unit, from " << font.source << ".\n"
+  out << "// Built-in font " << recipe.id << " of the unit, from " << font.source << ".\n"
       << "// Generated by tools/fontgen; regenerate instead of editing.\n\n"
       << "#include \"graphics/fonts/FontBlocks.h\"\n\n"
       << "namespace r50::fonts {\n\n"
-      << "alignas(4) const std::uint8_t k" << fontName(spec.id) << "[" << block.size() << "] = {";
+      << "alignas(4) const std::uint8_t k" << fontName(recipe.id) << "[" << block.size() << "] = {";
   for (std::size_t i = 0; i < block.size(); ++i) {
     out << (i % 20 == 0 ? "\n    " : " ") << static_cast<int>(block[i]) << ",";
   }
   out << "\n};\n\n}  // namespace r50::fonts\n";
-  std::ofstream file(outDir + "/" + fontName(spec.id) + ".cpp");
+  std::ofstream file(outDir + "/" + fontName(recipe.id) + ".cpp");
   file << out.str();
   if (!file) fail("cannot write " + outDir);
 }
@@ -639,8 +639,8 @@ void writeHeader(const std::string& outDir) {
       << "// graphics/FontTable.cpp names them. Generated by tools/fontgen.\n\n"
       << "#include <cstdint>\n\n"
       << "namespace r50::fonts {\n\n";
-  for (const FontSpec& spec : kFonts) {
-    out << "extern const std::uint8_t k" << fontName(spec.id) << "[];\n";
+  for (const FontRecipe& recipe : kFonts) {
+    out << "extern const std::uint8_t k" << fontName(recipe.id) << "[];\n";
   }
   out << "\n}  // namespace r50::fonts\n";
   std::ofstream file(outDir + "/FontBlocks.h");
@@ -698,10 +698,10 @@ int main(int argc, char** argv) {
     fail("FreeType lacks the classic TrueType interpreter");
   }
   std::vector<FontBuilder> fonts;
-  for (const FontSpec& spec : kFonts) {
-    FontBuilder font(spec);
+  for (const FontRecipe& recipe : kFonts) {
+    FontBuilder font(recipe);
     font.build(library, argv[1]);
-    writeSource(argv[2], spec, font, encode(spec, font));
+    writeSource(argv[2], recipe, font, encode(recipe, font));
     fonts.push_back(std::move(font));
   }
   writeHeader(argv[2]);
