@@ -383,7 +383,8 @@ class FontBuilder {
     glyph.body = ink.pixels;
     // Signs that reach past the cell (the underscore below a shallow descent, the comma in the
     // numeral fonts) move inside it; letters and digits are checked to stay where they are.
-    if (glyph.top + glyph.height > recipe_.lineHeight) glyph.top = recipe_.lineHeight - glyph.height;
+    if (glyph.top + glyph.height > recipe_.lineHeight)
+      glyph.top = recipe_.lineHeight - glyph.height;
     // An accent that rises above the cell comes down onto its letter: blank rows between
     // them go first, then the accent's own top rows, so the letter stays on the baseline.
     while (glyph.top < 0) {
