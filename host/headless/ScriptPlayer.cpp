@@ -20,6 +20,21 @@ std::optional<std::uint32_t> ScriptPlayer::nextStepAt() const {
   return script_.steps[next_].atMs;
 }
 
+void ScriptPlayer::run(const platform::Clock& clock, std::uint32_t startMs,
+                       std::optional<std::uint32_t> endMs, const std::function<bool()>& stopped) {
+  constexpr std::uint32_t kStopCheckMs = 100;
+  for (;;) {
+    const std::uint32_t elapsed = clock.milliseconds() - startMs;
+    actOnDueSteps(elapsed);
+    if (stopped()) return;
+    if (endMs && elapsed >= *endMs) return;
+    std::uint32_t target = elapsed + kStopCheckMs;
+    if (std::optional<std::uint32_t> next = nextStepAt(); next && *next < target) target = *next;
+    if (endMs && *endMs < target) target = *endMs;
+    sleeper_.sleepUntil(startMs + target);
+  }
+}
+
 const ScriptStep* ScriptPlayer::nextStep() const {
   return next_ < script_.steps.size() ? &script_.steps[next_] : nullptr;
 }
