@@ -70,7 +70,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     seen.push_back(option);
 
     const bool takesValue = option == "--run-for" || option == "--script" ||
-                            option == "--screenshot" || option == "--scale" || option == "--skin";
+                            option == "--screenshot" || option == "--scale" || option == "--skin" ||
+                            option == "--flash";
     if (inlineValue && !takesValue) return failure(option + " takes no value");
     std::string value;
     if (takesValue) {
@@ -87,7 +88,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                       {"--script", "a script file"},
                       {"--screenshot", "a file name ending in .png"},
                       {"--scale", "a factor from 1 to 4"},
-                      {"--skin", "a faceplate picture, FILE.png"}};
+                      {"--skin", "a faceplate picture, FILE.png"},
+                      {"--flash", "the path of a flash file"}};
         for (const auto& need : kNeeds) {
           if (option == need.option) return failure(option + " needs " + need.what);
         }
@@ -120,6 +122,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       line.scale = value[0] - '0';
     } else if (option == "--skin") {
       line.skinFile = value;
+    } else if (option == "--flash") {
+      line.flashPath = value;
     } else {
       return failure("unknown option '" + option + "' (see --help)");
     }
@@ -194,6 +198,8 @@ Options:
   --scale N              show the window N times its size, N from 1 to 4
   --skin FILE.png        use this faceplate picture for the window; its background must be
                          the colour 0xFF00FF
+  --flash FILE           keep the unit's settings (its 32 KB flash memory) in FILE instead of
+                         the .dat file beside the program; a missing file is created
   -h, --help             show this help and exit
   --version              show the version and exit
 An option's value may also follow an '=' sign: --run-for=2s.

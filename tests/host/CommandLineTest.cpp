@@ -66,6 +66,14 @@ TEST(CommandLine, TestWordsAndOptionsTogether) {
     EXPECT_EQ(line.skinFile, c.skin);
     EXPECT_EQ(line.scale, c.scale);
   }
+  // The flash file serves the window and headless runs alike.
+  for (bool headless : {false, true}) {
+    std::vector<std::string> arguments = {"--flash", "unit 2.dat"};
+    if (headless) arguments.push_back("--headless");
+    auto parsed = parseCommandLine(arguments);
+    ASSERT_TRUE(parsed.commandLine) << parsed.error;
+    EXPECT_EQ(parsed.commandLine->flashPath, "unit 2.dat");
+  }
 }
 
 TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
@@ -91,6 +99,8 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
       {{"--scale", "2x"}, "--scale: '2x' is not a factor from 1 to 4"},
       {{"--scale", "-1"}, "--scale: '-1' is not a factor from 1 to 4"},
       {{"--skin"}, "--skin needs a faceplate picture"},
+      {{"--flash"}, "--flash needs the path of a flash file"},
+      {{"--flash", "--headless"}, "--flash needs the path of a flash file"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--headless", "--run-for", "1s", "--run-for", "2s"}, "--run-for is given twice"},
       {{"--scale=2", "--scale", "3"}, "--scale is given twice"},

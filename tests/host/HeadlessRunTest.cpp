@@ -120,7 +120,8 @@ class HeadlessFiles : public ::testing::Test {
 };
 
 TEST_F(HeadlessFiles, ARunWritesTheLcdImageAsA320By320PngAtItsEnd) {
-  Result r = runProgram("--headless --run-for 2s --screenshot '" + path("out.png") + "'");
+  Result r = runProgram("--headless --run-for 2s --flash " + path("flash.dat") +
+                        " --screenshot '" + path("out.png") + "'");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_THAT(r.output, HasSubstr("ran 2000 ms of device time"));
   EXPECT_THAT(r.output, HasSubstr("Screenshot: " + path("out.png")));
@@ -140,7 +141,8 @@ TEST_F(HeadlessFiles, AScriptPlaysItsKeysAndWritesItsScreenshotsThenTheRunEnds) 
                                    "hold ZIN 1s\n"
                                    "screenshot " + path("zoomed.png") + "\n"
                                    "wait 250ms\n");
-  Result r = runProgram("--headless --script '" + script + "' --screenshot '" + path("end.png") + "'");
+  Result r = runProgram("--headless --flash " + path("flash.dat") + " --script '" + script +
+                        "' --screenshot '" + path("end.png") + "'");
   ASSERT_EQ(r.status, 0) << r.output;
   // Without --run-for the run lasts as long as the script.
   EXPECT_THAT(r.output, HasSubstr("ran 1850 ms of device time"));
@@ -186,7 +188,8 @@ TEST_F(HeadlessFiles, ARunThatCannotDoWhatWasAskedDoesNotStart) {
 TEST_F(HeadlessFiles, AScreenshotThatCannotBeWrittenFailsTheRun) {
   // The file name is taken by a folder.
   std::filesystem::create_directory(path("taken.png"));
-  Result r = runProgram("--headless --run-for 100ms --screenshot " + path("taken.png"));
+  Result r = runProgram("--headless --run-for 100ms --flash " + path("flash.dat") +
+                        " --screenshot " + path("taken.png"));
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.output, HasSubstr("cannot create " + path("taken.png")));
 }
