@@ -52,6 +52,10 @@ class ScriptPlayer {
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
+  // Returns once the device has taken in the keys just given, at the same device time in
+  // virtual time.
+  void letDeviceCatchUp();
+
   KeyScript script_;
   Kernel& kernel_;
   platform::Sleeper& sleeper_;

@@ -45,6 +45,23 @@ void listenerEntry(void*) {
   }
 }
 
+// Takes 30 ms of processor time over each key, as a slow page redraw would.
+void slowListenerEntry(void*) {
+  auto* queue = new MessageQueue;
+  keyServer().subscribe(5, queue->id());
+  for (;;) {
+    SharedHandle<Message> m = queue->receive();
+    Kernel::instance().clock().compute(30);
+    ++heard->keys;
+  }
+}
+
+constexpr TaskRow kSlowTable[] = {
+    {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
+    {200, &keyServerEntry, nullptr, false, 0, "KeyServer"},
+    {120, &slowListenerEntry, nullptr, true, 4096, "Listener"},
+};
+
 constexpr TaskRow kTable[] = {
     {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
     {200, &keyServerEntry, nullptr, false, 0, "KeyServer"},
@@ -108,6 +125,28 @@ TEST(ScriptPlayer, KeysArriveAtTheirDeviceTimesAndScreenshotsSeeTheirEffect) {
                           "three.png saw 6 keys @451",
                           "down ENT@100", "up ENT@150", "down ZIN@150", "up ZIN@450",
                           "down UP@450", "up UP@450"));
+}
+
+TEST(ScriptPlayer, InRealTimeAScreenshotWaitsUntilTheDeviceHasWorkedOffTheKeys) {
+  ChildOutcome outcome = runInChildProcess([](std::string& output) {
+    heard = new Log;
+    auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Real);
+    auto sleeper = host->clock().createSleeper();
+    startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kSlowTable});
+    host::KeyScriptResult parsed = host::parseKeyScript("wait 50\ntap ENT 0\nscreenshot a.png\n");
+    std::string* shot = new std::string;
+    host::ScriptPlayer player(*parsed.script, Kernel::instance(), *sleeper,
+                              [&](const std::string&) -> std::string {
+                                *shot = "saw " + std::to_string(heard->keys) + " keys";
+                                return "";
+                              });
+    player.run(host->clock(), host->clock().milliseconds(), parsed.script->lengthMs,
+               [] { return false; });
+    output = *shot;
+  });
+  ASSERT_TRUE(outcome.finished);
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.output;
+  EXPECT_EQ(outcome.output, "saw 2 keys");
 }
 
 }  // namespace
