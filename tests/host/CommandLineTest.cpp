@@ -84,6 +84,7 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
   const Case cases[] = {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"-x"}, "unknown option '-x'"},
+      {{"--frob=1"}, "unknown option '--frob'"},
       {{"--headless", "--run-for"}, "--run-for needs a duration"},
       {{"--headless", "--run-for", "soon"}, "--run-for: 'soon' is not a duration"},
       {{"--headless", "--run-for", "0s"}, "--run-for: '0s' is not a duration"},
