@@ -74,8 +74,6 @@ const char* modeName(const StartMode& mode) {
   }
 }
 
-}  // namespace
-
 // The folder a file is to be written into must exist; the file itself is made or replaced.
 std::string checkOutputFolder(const std::string& file) {
   const std::size_t slash = file.rfind('/');
@@ -88,6 +86,8 @@ std::string checkOutputFolder(const std::string& file) {
   if (!S_ISDIR(info.st_mode)) return "cannot write " + file + ": " + folder + " is not a folder";
   return {};
 }
+
+}  // namespace
 
 std::string checkHeadlessOptions(const HeadlessOptions& options) {
   if (!options.screenshotFile.empty()) {
@@ -139,7 +139,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   } else if (options.script) {
     end = options.script->lengthMs;
   }
-  player.run(*clock, start, end, [host] { return host->exitRequested(); });
+  player.run(start, end, [host] { return host->exitRequested(); });
   if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
 
   Kernel& kernel = device.kernel;

@@ -22,9 +22,10 @@ std::optional<std::uint32_t> ScriptPlayer::nextStepAt() const {
   return script_.steps[next_].atMs;
 }
 
-void ScriptPlayer::run(const platform::Clock& clock, std::uint32_t startMs,
-                       std::optional<std::uint32_t> endMs, const std::function<bool()>& stopped) {
+void ScriptPlayer::run(std::uint32_t startMs, std::optional<std::uint32_t> endMs,
+                       const std::function<bool()>& stopped) {
   constexpr std::uint32_t kStopCheckMs = 100;
+  const platform::Clock& clock = kernel_.clock();
   for (;;) {
     const std::uint32_t elapsed = clock.milliseconds() - startMs;
     actOnDueSteps(elapsed);

@@ -11,7 +11,6 @@
 namespace r50 {
 class Kernel;
 namespace platform {
-class Clock;
 class Sleeper;
 }
 }  // namespace r50
@@ -32,7 +31,7 @@ class ScriptPlayer {
   // Plays the script from device time `startMs` on (steps count from there) until `endMs` after
   // it, or with no end until `stopped` says so; `stopped` is asked every 100 ms of device time.
   // Steps due at the end still act.
-  void run(const platform::Clock& clock, std::uint32_t startMs, std::optional<std::uint32_t> endMs,
+  void run(std::uint32_t startMs, std::optional<std::uint32_t> endMs,
            const std::function<bool()>& stopped);
 
   // Acts on every step due at `elapsedMs` (device time since the run began) or earlier.

@@ -106,7 +106,7 @@ TEST(ScriptPlayer, KeysArriveAtTheirDeviceTimesAndScreenshotsSeeTheirEffect) {
                                 return file == "three.png" ? "disk full" : "";
                               });
     const std::uint32_t start = host->clock().milliseconds();
-    player.run(host->clock(), start, parsed.script->lengthMs, [] { return false; });
+    player.run(start, parsed.script->lengthMs, [] { return false; });
     const std::uint32_t ended = host->clock().milliseconds() - start;
     output += "ended@" + std::to_string(ended) + "\n";
     output += "sent " + std::to_string(player.keysSent()) + "\n";
@@ -140,8 +140,7 @@ TEST(ScriptPlayer, InRealTimeAScreenshotWaitsUntilTheDeviceHasWorkedOffTheKeys) 
                                 *shot = "saw " + std::to_string(heard->keys) + " keys";
                                 return "";
                               });
-    player.run(host->clock(), host->clock().milliseconds(), parsed.script->lengthMs,
-               [] { return false; });
+    player.run(host->clock().milliseconds(), parsed.script->lengthMs, [] { return false; });
     output = *shot;
   });
   ASSERT_TRUE(outcome.finished);
