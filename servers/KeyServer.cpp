@@ -2,7 +2,6 @@
 
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
-#include "kernel/Kernel.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MessageQueue.h"
 #include "kernel/QueueDirectory.h"
@@ -51,7 +50,7 @@ void KeyServer::broadcast(std::uint16_t code, KeyCode key) {
   // Inside the interrupt bracket the stopped task may own the mutex, and an interrupt cannot
   // wait for it; the kernel lock the bracket holds already keeps the list still. A task that
   // calls in (a test, a tool) takes the mutex like any other user of the list.
-  if (Kernel::exists() && Kernel::instance().inInterrupt()) {
+  if (kernelLock().isHeldByCaller()) {
     sendToSubscribers(code, key);
   } else {
     Mutex::Guard guard(mutex_);
