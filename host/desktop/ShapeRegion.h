@@ -19,11 +19,10 @@ class ShapeRegion {
   // `pixel` is 0xAARRGGBB.
   static bool isBackground(std::uint32_t pixel);
 
-  // The opaque part of a picture of `width` x `height` pixels, rows `stride` pixels apart, as
-  // rectangles that do not overlap: each run of opaque pixels in a row, with runs of the same
-  // columns in consecutive rows joined into one taller rectangle.
-  static std::vector<Rect> opaqueRectangles(const std::uint32_t* pixels, int width, int height,
-                                            int stride);
+  // The opaque part of a picture of `width` x `height` pixels, rows `stride` pixels apart: each
+  // run of opaque pixels in a row as a rectangle one pixel high, sorted by row, then column.
+  static std::vector<Rect> opaqueRuns(const std::uint32_t* pixels, int width, int height,
+                                      int stride);
 };
 
 }  // namespace r50::desktop

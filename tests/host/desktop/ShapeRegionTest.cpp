@@ -70,19 +70,23 @@ TEST(ShapeRegion, CoversExactlyTheOpaquePixelsOfASmallSkin) {
   };
   const int width = 8, stride = 11;  // rows padded, as in a real image
   const std::vector<std::uint32_t> pixels = picture(skin, stride);
-  const std::vector<Rect> rects =
-      ShapeRegion::opaqueRectangles(pixels.data(), width, static_cast<int>(skin.size()), stride);
-  EXPECT_EQ(paint(rects, width, static_cast<int>(skin.size())), skin);
-  // Equal runs of the two middle rows become one rectangle each: 1 + 1 + 3 + 1 + 2.
-  EXPECT_EQ(rects.size(), 8u);
-  EXPECT_NE(std::find(rects.begin(), rects.end(), Rect{3, 2, 2, 2}), rects.end());
+  const std::vector<Rect> runs =
+      ShapeRegion::opaqueRuns(pixels.data(), width, static_cast<int>(skin.size()), stride);
+  EXPECT_EQ(paint(runs, width, static_cast<int>(skin.size())), skin);
+  // Whole runs, row by row: 1 + 1 + 3 + 3 + 1 + 0 + 2.
+  EXPECT_EQ(runs.size(), 11u);
+  EXPECT_NE(std::find(runs.begin(), runs.end(), Rect{3, 3, 2, 1}), runs.end());
+  EXPECT_TRUE(std::is_sorted(runs.begin(), runs.end(), [](const Rect& a, const Rect& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  }));
 }
 
 TEST(ShapeRegion, EmptyAndFullPictures) {
   const std::vector<std::uint32_t> blank = picture({"....", "...."}, 4);
-  EXPECT_TRUE(ShapeRegion::opaqueRectangles(blank.data(), 4, 2, 4).empty());
-  const std::vector<std::uint32_t> full = picture({"####", "####", "####"}, 4);
-  EXPECT_EQ(ShapeRegion::opaqueRectangles(full.data(), 4, 3, 4), (std::vector<Rect>{{0, 0, 4, 3}}));
+  EXPECT_TRUE(ShapeRegion::opaqueRuns(blank.data(), 4, 2, 4).empty());
+  const std::vector<std::uint32_t> full = picture({"####", "####"}, 4);
+  EXPECT_EQ(ShapeRegion::opaqueRuns(full.data(), 4, 2, 4),
+            (std::vector<Rect>{{0, 0, 4, 1}, {0, 1, 4, 1}}));
 }
 
 }  // namespace
