@@ -1,6 +1,11 @@
 #include "host/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace r50::host {
@@ -31,42 +36,125 @@ std::optional<std::uint32_t> parseDuration(const std::string& text) {
   return static_cast<std::uint32_t>(ms);
 }
 
+namespace {
+
+bool endsWithPng(const std::string& file) {
+  if (file.size() <= 4) return false;
+  std::string extension = file.substr(file.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png";
+}
+
+CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
+
+}  // namespace
+
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
+  std::vector<std::string> seen;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    auto value = [&]() -> const std::string* {
-      return i + 1 < arguments.size() ? &arguments[++i] : nullptr;
-    };
-    if (argument == "-h" || argument == "--help") {
+    std::string option = arguments[i];
+    if (option.size() < 2 || option[0] != '-') {
+      line.words.push_back(option);
+      continue;
+    }
+    // "--name=value" carries its value inside the argument.
+    std::optional<std::string> inlineValue;
+    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+      inlineValue = option.substr(equals + 1);
+      option.resize(equals);
+    }
+    for (const std::string& earlier : seen) {
+      if (earlier == option) return failure(option + " is given twice");
+    }
+    seen.push_back(option);
+
+    const bool takesValue = option == "--run-for" || option == "--script" ||
+                            option == "--screenshot" || option == "--scale" || option == "--skin";
+    if (inlineValue && !takesValue) return failure(option + " takes no value");
+    std::string value;
+    if (takesValue) {
+      if (inlineValue) {
+        value = *inlineValue;
+      } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+        value = arguments[++i];
+      }
+      if (value.empty()) {
+        static constexpr struct {
+          const char* option;
+          const char* what;
+        } kNeeds[] = {{"--run-for", "a duration, e.g. 30s or 1500ms"},
+                      {"--script", "a script file"},
+                      {"--screenshot", "a file name ending in .png"},
+                      {"--scale", "a factor from 1 to 4"},
+                      {"--skin", "a faceplate picture, FILE.png"}};
+        for (const auto& need : kNeeds) {
+          if (option == need.option) return failure(option + " needs " + need.what);
+        }
+      }
+    }
+
+    if (option == "-h" || option == "--help") {
       line.showHelp = true;
-    } else if (argument == "--version") {
+    } else if (option == "--version") {
       line.showVersion = true;
-    } else if (argument == "--headless") {
+    } else if (option == "--headless") {
       line.headless = true;
-    } else if (argument == "--realtime") {
+    } else if (option == "--realtime") {
       line.realtime = true;
-    } else if (argument == "--run-for") {
-      const std::string* text = value();
-      if (text == nullptr) return {std::nullopt, "--run-for needs a duration, e.g. 30s or 1500ms"};
-      std::optional<std::uint32_t> ms = parseDuration(*text);
+    } else if (option == "--run-for") {
+      std::optional<std::uint32_t> ms = parseDuration(value);
       if (!ms || *ms == 0) {
-        return {std::nullopt, "--run-for: '" + *text + "' is not a duration such as 30s or 1500ms"};
+        return failure("--run-for: '" + value + "' is not a duration such as 30s or 1500ms");
       }
       line.runForMs = *ms;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return {std::nullopt, "unknown option '" + argument + "' (see --help)"};
+    } else if (option == "--script") {
+      line.scriptFile = value;
+    } else if (option == "--screenshot") {
+      if (!endsWithPng(value)) return failure("--screenshot: '" + value + "' must end in .png");
+      line.screenshotFile = value;
+    } else if (option == "--scale") {
+      if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+        return failure("--scale: '" + value + "' is not a factor from 1 to 4");
+      }
+      line.scale = value[0] - '0';
+    } else if (option == "--skin") {
+      line.skinFile = value;
     } else {
-      line.words.push_back(argument);
+      return failure("unknown option '" + option + "' (see --help)");
     }
   }
-  if (line.realtime && !line.headless) {
-    return {std::nullopt, "--realtime applies to a headless run; add --headless"};
+  if (line.showHelp || line.showVersion) return {line, {}};
+
+  // Options that belong to one way of running only.
+  const struct {
+    bool given;
+    const char* option;
+  } headlessOnly[] = {{line.realtime, "--realtime"},
+                      {line.runForMs != 0, "--run-for"},
+                      {!line.scriptFile.empty(), "--script"},
+                      {!line.screenshotFile.empty(), "--screenshot"}},
+    windowOnly[] = {{std::find(seen.begin(), seen.end(), "--scale") != seen.end(), "--scale"},
+                    {!line.skinFile.empty(), "--skin"}};
+  for (const auto& o : headlessOnly) {
+    if (o.given && !line.headless) {
+      return failure(std::string(o.option) + " applies to a headless run; add --headless");
+    }
   }
-  if (line.runForMs != 0 && !line.headless) {
-    return {std::nullopt, "--run-for applies to a headless run; add --headless"};
+  for (const auto& o : windowOnly) {
+    if (o.given && line.headless) {
+      return failure(std::string(o.option) + " applies to the window, not to a headless run");
+    }
   }
   return {line, {}};
+}
+
+std::string checkInputFiles(const CommandLine& line) {
+  if (line.skinFile.empty()) return {};
+  std::FILE* file = std::fopen(line.skinFile.c_str(), "rb");
+  if (file == nullptr) return "cannot read skin " + line.skinFile + ": " + std::strerror(errno);
+  std::fclose(file);
+  return {};
 }
 
 StartMode selectStartMode(const std::vector<std::string>& words) {
@@ -99,9 +187,29 @@ Options:
   --headless             run without a window, in virtual time (as fast as the host allows)
   --realtime             run a headless device in wall-clock time instead
   --run-for DURATION     how long a headless run lasts in device time, e.g. 30s, 1500ms, 2min;
-                         without it the run lasts until the device powers off
+                         without it the run lasts as long as its script, or without a script
+                         until the device powers off
+  --script FILE          play a key script in a headless run (lines below)
+  --screenshot FILE.png  write the LCD image (320 x 320) at the end of a headless run
+  --scale N              show the window N times its size, N from 1 to 4
+  --skin FILE.png        use this faceplate picture for the window; its background must be
+                         the colour 0xFF00FF
   -h, --help             show this help and exit
   --version              show the version and exit
+An option's value may also follow an '=' sign: --run-for=2s.
+
+Script lines (one per line; blank lines and lines starting with # are skipped):
+  wait DURATION          the next line acts that much later (500ms, 2s; a bare number is ms)
+  press KEY              the key goes down
+  release KEY            the key comes up
+  tap KEY [DURATION]     down, and up again after DURATION (100ms if not given)
+  hold KEY DURATION      down, and up again after DURATION
+  screenshot FILE.png    write the LCD image as it is at that moment
+KEY is one of UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT. Keys arrive at exact
+device times. A script with a bad line is refused with the line's number and nothing runs.
+
+Exit status: 0 on success, 1 when a screenshot could not be written, 2 on bad usage or a
+bad script.
 )";
 }
 

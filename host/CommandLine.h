@@ -15,7 +15,11 @@ struct CommandLine {
   bool showVersion = false;
   bool headless = false;
   bool realtime = false;
-  std::uint32_t runForMs = 0;  // 0: until the device powers off
+  std::uint32_t runForMs = 0;  // 0: as long as the script, or until the device powers off
+  std::string scriptFile;      // headless: the key script to play; none when empty
+  std::string screenshotFile;  // headless: the LCD image at the end of the run; none when empty
+  int scale = 1;               // window: the faceplate's size factor, 1..4
+  std::string skinFile;        // window: a faceplate picture to use instead of the built-in one
   // Arguments that are not options; the factory test words are looked for in these.
   std::vector<std::string> words;
 };
@@ -25,8 +29,14 @@ struct CommandLineResult {
   std::string error;  // set when commandLine is empty
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name. Options taking a value accept it as the next
+// argument or after '=' ("--run-for 2s", "--run-for=2s"). Each option may be given once;
+// options that only a headless run or only the window uses are refused in the other.
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
+
+// Checks the files the command line names for reading (the skin); empty when they can be read,
+// else what is wrong, naming the file.
+std::string checkInputFiles(const CommandLine& line);
 
 // Parses a duration such as "30s" or "1500ms" into milliseconds.
 std::optional<std::uint32_t> parseDuration(const std::string& text);

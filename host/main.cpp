@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/CommandLine.h"
 #include "host/ProgramPaths.h"
 #include "host/headless/HeadlessRunner.h"
+#include "host/headless/KeyScript.h"
 
 int main(int argc, char** argv) {
   using namespace r50::host;
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
     std::cout << "r50emu " << R50_VERSION << "\n";
     return 0;
   }
+  if (std::string problem = checkInputFiles(line); !problem.empty()) {
+    std::cerr << "r50emu: " << problem << "\n";
+    return 2;
+  }
   if (!line.headless) {
     std::cerr << "r50emu: this build has no faceplate window yet; run the device with --headless\n";
     return 2;
@@ -36,7 +42,20 @@ int main(int argc, char** argv) {
   options.runForMs = line.runForMs;
   options.mode = selectStartMode(line.words);
   options.paths = derivePaths(runningProgramPath(argv[0]));
-  const int status = runHeadless(options, std::cout);
+  options.screenshotFile = line.screenshotFile;
+  if (!line.scriptFile.empty()) {
+    KeyScriptResult loaded = loadKeyScript(line.scriptFile);
+    if (!loaded.script) {
+      std::cerr << "r50emu: " << loaded.error << "\n";
+      return 2;
+    }
+    options.script = std::move(loaded.script);
+  }
+  if (std::string problem = checkHeadlessOptions(options); !problem.empty()) {
+    std::cerr << "r50emu: " << problem << "\n";
+    return 2;
+  }
+  const int status = runHeadless(options, std::cout, std::cerr);
   // The device's task threads are never stopped one by one: the process simply ends.
   std::cout.flush();
   std::fflush(nullptr);

@@ -1,12 +1,17 @@
 #include "host/headless/HeadlessRunner.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iomanip>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "foundation/DeviceHeap.h"
+#include "host/headless/ScriptPlayer.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
 #include "kernel/Kernel.h"
@@ -71,7 +76,40 @@ const char* modeName(const StartMode& mode) {
 
 }  // namespace
 
-int runHeadless(const HeadlessOptions& options, std::ostream& report) {
+// The folder a file is to be written into must exist; the file itself is made or replaced.
+std::string checkOutputFolder(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return {};
+  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) {
+    return "cannot write " + file + ": folder " + folder + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return "cannot write " + file + ": " + folder + " is not a folder";
+  return {};
+}
+
+std::string checkHeadlessOptions(const HeadlessOptions& options) {
+  if (!options.screenshotFile.empty()) {
+    if (std::string error = checkOutputFolder(options.screenshotFile); !error.empty()) return error;
+  }
+  if (!options.script) return {};
+  for (const ScriptStep& step : options.script->steps) {
+    if (options.runForMs != 0 && step.atMs > options.runForMs) {
+      return "script line " + std::to_string(step.line) + " acts at " +
+             std::to_string(step.atMs) + " ms, after the end of the run (--run-for " +
+             std::to_string(options.runForMs) + "ms)";
+    }
+    if (step.kind == ScriptStep::Kind::Screenshot) {
+      if (std::string error = checkOutputFolder(step.file); !error.empty()) {
+        return "script line " + std::to_string(step.line) + ": " + error;
+      }
+    }
+  }
+  return {};
+}
+
+int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostream& errors) {
   // The platform lives as long as the process: the device's threads keep using it.
   auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
                                                            : platform::HostPlatform::Time::Virtual);
@@ -81,20 +119,40 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report) {
   // This thread acts at given device times, so it waits on the device clock like the tick does.
   std::unique_ptr<platform::Sleeper> sleeper = clock->createSleeper();
   const auto hostStart = std::chrono::steady_clock::now();
+  // Script times count from the moment the device starts.
+  const std::uint32_t start = clock->milliseconds();
 
   // Record the start-up from the very first switch on.
   Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, {}});
 
-  // Check for the device's exit request every 100 ms of device time.
-  const std::uint32_t start = clock->milliseconds();
+  lcd::LcdImage& lcdImage = host->lcd();
+  ScriptPlayer player(options.script.value_or(KeyScript{}), device.kernel, *sleeper,
+                      [&lcdImage](const std::string& file) {
+                        std::string error;
+                        return lcdImage.writePng(file, &error) ? std::string() : error;
+                      });
+
+  std::optional<std::uint32_t> end;
+  if (options.runForMs != 0) {
+    end = options.runForMs;
+  } else if (options.script) {
+    end = options.script->lengthMs;
+  }
+  // Acts on the script's steps at their times and checks for the device's exit request every
+  // 100 ms of device time.
   for (;;) {
     const std::uint32_t elapsed = clock->milliseconds() - start;
+    player.actOnDueSteps(elapsed);
     if (host->exitRequested()) break;
-    if (options.runForMs != 0 && elapsed >= options.runForMs) break;
-    std::uint32_t step = 100;
-    if (options.runForMs != 0 && options.runForMs - elapsed < step) step = options.runForMs - elapsed;
-    sleeper->sleepUntil(start + elapsed + step);
+    if (end && elapsed >= *end) break;
+    std::uint32_t target = elapsed + 100;
+    if (std::optional<std::uint32_t> next = player.nextStepAt(); next && *next < target) {
+      target = *next;
+    }
+    if (end && *end < target) target = *end;
+    sleeper->sleepUntil(start + target);
   }
+  if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
 
   Kernel& kernel = device.kernel;
   DeviceSnapshot snapshot;
@@ -127,7 +185,24 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report) {
          << "Device heap: " << snapshot.heapInUse << " bytes in use, peak " << snapshot.heapPeak
          << " bytes.\n"
          << (host->exitRequested() ? "The device powered off.\n" : "");
-  return 0;
+  if (options.script) {
+    report << "Script: " << player.keysSent() << " key presses and releases sent, "
+           << player.screenshotsWritten().size() << " screenshots written.\n";
+  }
+  for (const std::string& file : player.screenshotsWritten()) report << "Screenshot: " << file << "\n";
+
+  int status = 0;
+  if (const ScriptStep* next = player.nextStep()) {
+    // The device powered off before the script ended: what the user asked for did not all happen.
+    errors << "r50emu: the device powered off at " << snapshot.deviceMs
+           << " ms; the script from line " << next->line << " on did not run\n";
+    if (player.screenshotsLeft()) status = 1;
+  }
+  for (const std::string& failure : player.failures()) {
+    errors << "r50emu: " << failure << "\n";
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace r50::host

@@ -2,23 +2,35 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 #include "host/ProgramPaths.h"
+#include "host/headless/KeyScript.h"
 #include "kernel/StartMode.h"
 
 namespace r50::host {
 
 struct HeadlessOptions {
   bool realtime = false;
-  std::uint32_t runForMs = 0;  // 0: until the device asks to exit
+  // How long the run lasts in device time. 0: as long as the script, or without one until the
+  // device powers off.
+  std::uint32_t runForMs = 0;
   StartMode mode;
   ProgramPaths paths;
+  std::optional<KeyScript> script;
+  std::string screenshotFile;  // the LCD image at the end of the run; none when empty
 };
 
-// Runs the whole device without a window, in virtual time unless asked for real time, for the
-// given device time or until the device powers off, then reports what it did on `report`.
-// Returns the process's exit status. The device's threads are left as they are: the caller ends
-// the process.
-int runHeadless(const HeadlessOptions& options, std::ostream& report);
+// What keeps the options from running as asked: a script step after the end of the run, or a
+// screenshot into a folder that does not exist. Empty when they can run.
+std::string checkHeadlessOptions(const HeadlessOptions& options);
+
+// Runs the whole device without a window, in virtual time unless asked for real time, plays the
+// script, and ends after the given device time, at the end of the script, or when the device
+// powers off; then writes the final screenshot and reports what it did on `report`, and any file
+// it could not write on `errors`. Returns the process's exit status: 0, or 1 when a screenshot
+// could not be written. The device's threads are left as they are: the caller ends the process.
+int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostream& errors);
 
 }  // namespace r50::host

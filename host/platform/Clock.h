@@ -13,6 +13,10 @@ class Sleeper {
   // Returns once the device clock has reached `deadline` (a milliseconds() value; the
   // difference is taken modulo 2^32, so the counter may wrap). Returns at once if it has.
   virtual void sleepUntil(std::uint32_t deadline) = 0;
+  // Lets the device take in what this thread just did (a key) before it acts again at the same
+  // moment (a screenshot). In virtual time, returns once the device has run everything that was
+  // ready and is idle again, with the clock where it was; in real time, returns at once.
+  virtual void letDeviceCatchUp() {}
 };
 
 // The device's millisecond counter. Two kinds exist: real time, which follows the host's

@@ -19,6 +19,10 @@ class VirtualSleeper final : public Sleeper {
     clock_.sleep(slot_, now + static_cast<std::uint64_t>(ahead));
   }
 
+  // A deadline of now is due at once: the clock wakes this sleeper again as soon as the running
+  // task asks for time to move, that is once the device is idle or computing.
+  void letDeviceCatchUp() override { clock_.sleep(slot_, clock_.now()); }
+
  private:
   VirtualClock& clock_;
   VirtualClock::Slot& slot_;

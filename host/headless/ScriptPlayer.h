@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/headless/KeyScript.h"
+
+namespace r50 {
+class Kernel;
+namespace platform {
+class Sleeper;
+}
+}  // namespace r50
+
+namespace r50::host {
+
+// Plays a key script into the running device from a host thread that waits on the device clock:
+// each key goes to the key server inside the interrupt bracket at its exact device time, and each
+// screenshot is taken after the device has taken in the keys given at the same moment.
+class ScriptPlayer {
+ public:
+  // Writes the LCD image to a file; returns what went wrong, or nothing.
+  using ScreenshotWriter = std::function<std::string(const std::string& file)>;
+
+  ScriptPlayer(KeyScript script, Kernel& kernel, platform::Sleeper& sleeper,
+               ScreenshotWriter writeScreenshot);
+
+  // Acts on every step due at `elapsedMs` (device time since the run began) or earlier.
+  void actOnDueSteps(std::uint32_t elapsedMs);
+  // The time of the next step still to come.
+  std::optional<std::uint32_t> nextStepAt() const;
+  // The next step still to come, if any, and whether a screenshot is among those left.
+  const ScriptStep* nextStep() const;
+  bool screenshotsLeft() const;
+
+  // A screenshot outside the script (the one at the end of a run), taken the same way.
+  void takeScreenshot(const std::string& file);
+
+  int keysSent() const { return keysSent_; }
+  const std::vector<std::string>& screenshotsWritten() const { return written_; }
+  // One line per screenshot that could not be written.
+  const std::vector<std::string>& failures() const { return failures_; }
+
+ private:
+  KeyScript script_;
+  Kernel& kernel_;
+  platform::Sleeper& sleeper_;
+  ScreenshotWriter writeScreenshot_;
+  std::size_t next_ = 0;
+  // Keys were given since the device last caught up.
+  bool keysPending_ = false;
+  int keysSent_ = 0;
+  std::vector<std::string> written_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace r50::host
