@@ -118,7 +118,7 @@ def faceplate():
     rrect(16, 6, 598, 466, 44, "url(#housing)")
     rrect(24, 14, 582, 450, 38, "url(#face)", 'stroke="#0e0f11" stroke-width="1.2"')
     w('<path d="M62 15.5 H568" stroke="#565b63" stroke-width="1" opacity="0.7"/>')
-    for cx, cy in ((44, 34), (586, 34), (44, 444), (586, 444)):
+    for cx, cy in ((38, 450), (592, 450)):
         screw(cx, cy)
     # Screen bezel: black glass around the LCD opening.
     rrect(46, 36, 388, 404, 20, "url(#bezelEdge)")
@@ -145,9 +145,7 @@ def faceplate():
     w('<circle cx="530" cy="83" r="14" fill="#0f1012"/>')
     w('<circle cx="530" cy="83" r="12" fill="url(#boss)" stroke="#44484f" stroke-width="0.8"/>')
     w('<circle cx="530" cy="83" r="4" fill="#0d0e10" opacity="0.8"/>')
-    # Under the keys: a grip texture and the maker's line.
-    for i in range(6):
-        w(f'<rect x="{120 + i * 44}" y="452" width="26" height="3" rx="1.5" fill="#15171a"/>')
+    # Under the keys: how to switch the unit off.
     w(f'<text x="527" y="427" font-family="{FONT}" font-size="8" text-anchor="middle" '
       f'letter-spacing="1.6" fill="#5d636b">HOLD PWR TO EXIT</text>')
     w('</g>')
