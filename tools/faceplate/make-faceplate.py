@@ -138,8 +138,8 @@ def faceplate():
     # Glare across the glass, kept clear of the LCD opening's left and top edge.
     w('<path d="M50 40 H300 L60 420 Q50 420 50 410 Z" fill="url(#glare)"/>')
     # The keypad well.
-    rrect(449, 29, 158, 376, 24, "url(#wellEdge)")
-    rrect(450, 30, 156, 374, 23, "url(#well)")
+    rrect(451, 29, 153, 376, 24, "url(#wellEdge)")
+    rrect(452, 30, 151, 374, 23, "url(#well)")
     # The rocker's centre boss (not a key) sits on the rocker body.
     rocker_body()
     w('<circle cx="530" cy="83" r="14" fill="#0f1012"/>')
