@@ -61,7 +61,7 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   // is noticed below, instead of aborting the program.
   const bool platformChosen = hasText("QT_QPA_PLATFORM");
   if (!platformChosen) {
-    qputenv("QT_QPA_PLATFORM", hasText("DISPLAY") ? "xcb;wayland;offscreen" : "wayland;xcb;offscreen");
+    qputenv("QT_QPA_PLATFORM", hasText("DISPLAY") ? "xcb;offscreen" : "wayland;xcb;offscreen");
   }
   // The toolkit sees only the program's name: the emulator's own arguments are not its options.
   static int argc = 1;
