@@ -89,6 +89,18 @@ def defs():
     w('<linearGradient id="knob" x1="0" y1="0" x2="1" y2="0">'
       '<stop offset="0" stop-color="#16171a"/><stop offset="0.5" stop-color="#3a3e44"/>'
       '<stop offset="1" stop-color="#1a1c1f"/></linearGradient>')
+    # A pressed arrow tilts the rocker: darkest at its edge, fading out where the key ends, so
+    # that no seam shows at the key's border.
+    # The side keys are short, with rocker above and below them: their shade is round and fades
+    # out before their edges.
+    shade = ('<stop offset="0" stop-color="#000000" stop-opacity="0.55"/>'
+             '<stop offset="1" stop-color="#000000" stop-opacity="0"/>')
+    for name, (y1, y2) in {"up": (43, 66), "down": (127, 99)}.items():
+        w(f'<linearGradient id="press-{name}" gradientUnits="userSpaceOnUse" x1="0" y1="{y1}" '
+          f'x2="0" y2="{y2}">{shade}</linearGradient>')
+    for name, cx in {"left": 484.5, "right": 575.5}.items():
+        w(f'<radialGradient id="press-{name}" gradientUnits="userSpaceOnUse" cx="{cx}" cy="82.5" '
+          f'r="15.5">{shade}</radialGradient>')
     w('</defs>')
 
 
@@ -129,12 +141,12 @@ def faceplate():
     w(f'<rect x="{x}" y="{y}" width="{width}" height="{height}" fill="#0a0b0a"/>')
     w(f'<text x="{x}" y="{y - 15}" font-family="{FONT}" font-size="9.5" font-weight="bold" '
       f'letter-spacing="2.5" fill="#9aa1ab">DUAL BEAM SONAR</text>')
-    w(f'<text x="{x + width}" y="{y - 15}" font-family="{FONT}" font-size="8.5" '
-      f'text-anchor="end" letter-spacing="1.5" fill="#6c727b">320 x 320 16-LEVEL</text>')
+    # The light sensor of the automatic backlight.
+    w(f'<circle cx="{x + width - 4}" cy="{y - 18}" r="3.2" fill="#07080a" stroke="#2c3036" '
+      f'stroke-width="0.8"/>')
+    w(f'<circle cx="{x + width - 5}" cy="{y - 19}" r="1" fill="#3a4048"/>')
     w(f'<text x="{x + width / 2}" y="{y + height + 27}" font-family="{FONT}" font-size="10" '
       f'font-weight="bold" text-anchor="middle" letter-spacing="6" fill="#7d848e">FISH FINDER</text>')
-    w(f'<circle cx="{x + width - 6}" cy="{y + height + 23}" r="2.6" fill="#0d2a12" '
-      f'stroke="#1f3a24" stroke-width="0.8"/>')
     # Glare across the glass, kept clear of the LCD opening's left and top edge.
     w('<path d="M50 40 H300 L60 420 Q50 420 50 410 Z" fill="url(#glare)"/>')
     # The keypad well.
@@ -178,7 +190,7 @@ def arrow_key(name, pressed):
     x, y, width, height = ROCKER
     if pressed:
         shift = {"up": (0, 1.5), "down": (0, -1.5), "left": (1.5, 0), "right": (-1.5, 0)}[name]
-        rrect(x, y, width, height, 37, "#000000", 'opacity="0.32"')
+        rrect(x, y, width, height, 37, f"url(#press-{name})")
         arrow(name, shift[0], shift[1], "#a9aeb6")
     else:
         arrow(name)
