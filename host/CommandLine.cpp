@@ -60,38 +60,43 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     }
     // "--name=value" carries its value inside the argument.
     std::optional<std::string> inlineValue;
-    if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+    const std::size_t equals = option.find('=');
+    if (option.starts_with("--") && equals != std::string::npos) {
       inlineValue = option.substr(equals + 1);
       option.resize(equals);
     }
-    for (const std::string& earlier : seen) {
-      if (earlier == option) return failure(option + " is given twice");
+    // Every option, and for those that take a value what the value is.
+    static constexpr struct {
+      const char* option;
+      const char* value;
+    } kOptions[] = {{"-h", nullptr},
+                    {"--help", nullptr},
+                    {"--version", nullptr},
+                    {"--headless", nullptr},
+                    {"--realtime", nullptr},
+                    {"--run-for", "a duration, e.g. 30s or 1500ms"},
+                    {"--script", "a script file"},
+                    {"--screenshot", "a file name ending in .png"},
+                    {"--scale", "a factor from 1 to 4"},
+                    {"--skin", "a faceplate picture, FILE.png"},
+                    {"--flash", "the path of a flash file"}};
+    const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                     [&](const auto& o) { return option == o.option; });
+    if (known == std::end(kOptions)) return failure("unknown option '" + option + "' (see --help)");
+    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+      return failure(option + " is given twice");
     }
     seen.push_back(option);
-
-    const bool takesValue = option == "--run-for" || option == "--script" ||
-                            option == "--screenshot" || option == "--scale" || option == "--skin";
-    if (inlineValue && !takesValue) return failure(option + " takes no value");
+    if (inlineValue && known->value == nullptr) return failure(option + " takes no value");
     std::string value;
-    if (takesValue) {
+    if (known->value != nullptr) {
+      // A missing value never swallows the next option.
       if (inlineValue) {
         value = *inlineValue;
       } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
         value = arguments[++i];
       }
-      if (value.empty()) {
-        static constexpr struct {
-          const char* option;
-          const char* what;
-        } kNeeds[] = {{"--run-for", "a duration, e.g. 30s or 1500ms"},
-                      {"--script", "a script file"},
-                      {"--screenshot", "a file name ending in .png"},
-                      {"--scale", "a factor from 1 to 4"},
-                      {"--skin", "a faceplate picture, FILE.png"}};
-        for (const auto& need : kNeeds) {
-          if (option == need.option) return failure(option + " needs " + need.what);
-        }
-      }
+      if (value.empty()) return failure(option + " needs " + known->value);
     }
 
     if (option == "-h" || option == "--help") {
@@ -120,8 +125,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       line.scale = value[0] - '0';
     } else if (option == "--skin") {
       line.skinFile = value;
-    } else {
-      return failure("unknown option '" + option + "' (see --help)");
+    } else if (option == "--flash") {
+      line.flashPath = value;
     }
   }
   if (line.showHelp || line.showVersion) return {line, {}};
@@ -194,6 +199,8 @@ Options:
   --scale N              show the window N times its size, N from 1 to 4
   --skin FILE.png        use this faceplate picture for the window; its background must be
                          the colour 0xFF00FF
+  --flash FILE           keep the unit's settings (its 32 KB flash memory) in FILE instead of
+                         the .dat file beside the program; a missing file is created
   -h, --help             show this help and exit
   --version              show the version and exit
 An option's value may also follow an '=' sign: --run-for=2s.

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   options.runForMs = line.runForMs;
   options.mode = selectStartMode(line.words);
   options.paths = derivePaths(runningProgramPath(argv[0]));
+  if (!line.flashPath.empty()) options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);

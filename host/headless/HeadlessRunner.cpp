@@ -112,7 +112,8 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
 int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostream& errors) {
   // The platform lives as long as the process: the device's threads keep using it.
   auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
-                                                           : platform::HostPlatform::Time::Virtual);
+                                                           : platform::HostPlatform::Time::Virtual,
+                                          options.paths.flash);
   platform::Clock* clock = &host->clock();
   auto* trace = new StartupTrace;
 
@@ -138,20 +139,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   } else if (options.script) {
     end = options.script->lengthMs;
   }
-  // Acts on the script's steps at their times and checks for the device's exit request every
-  // 100 ms of device time.
-  for (;;) {
-    const std::uint32_t elapsed = clock->milliseconds() - start;
-    player.actOnDueSteps(elapsed);
-    if (host->exitRequested()) break;
-    if (end && elapsed >= *end) break;
-    std::uint32_t target = elapsed + 100;
-    if (std::optional<std::uint32_t> next = player.nextStepAt(); next && *next < target) {
-      target = *next;
-    }
-    if (end && *end < target) target = *end;
-    sleeper->sleepUntil(start + target);
-  }
+  player.run(*clock, start, end, [host] { return host->exitRequested(); });
   if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
 
   Kernel& kernel = device.kernel;
@@ -186,8 +174,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
          << " bytes.\n"
          << (host->exitRequested() ? "The device powered off.\n" : "");
   if (options.script) {
-    report << "Script: " << player.keysSent() << " key presses and releases sent, "
-           << player.screenshotsWritten().size() << " screenshots written.\n";
+    report << "Script: " << player.keysSent() << " key presses and releases sent.\n";
   }
   for (const std::string& file : player.screenshotsWritten()) report << "Screenshot: " << file << "\n";
 

@@ -1,5 +1,7 @@
 #include "host/headless/ScriptPlayer.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "host/platform/Clock.h"
@@ -18,6 +20,21 @@ ScriptPlayer::ScriptPlayer(KeyScript script, Kernel& kernel, platform::Sleeper& 
 std::optional<std::uint32_t> ScriptPlayer::nextStepAt() const {
   if (next_ >= script_.steps.size()) return std::nullopt;
   return script_.steps[next_].atMs;
+}
+
+void ScriptPlayer::run(const platform::Clock& clock, std::uint32_t startMs,
+                       std::optional<std::uint32_t> endMs, const std::function<bool()>& stopped) {
+  constexpr std::uint32_t kStopCheckMs = 100;
+  for (;;) {
+    const std::uint32_t elapsed = clock.milliseconds() - startMs;
+    actOnDueSteps(elapsed);
+    if (stopped()) return;
+    if (endMs && elapsed >= *endMs) return;
+    std::uint32_t target = elapsed + kStopCheckMs;
+    if (std::optional<std::uint32_t> next = nextStepAt(); next && *next < target) target = *next;
+    if (endMs && *endMs < target) target = *endMs;
+    sleeper_.sleepUntil(startMs + target);
+  }
 }
 
 const ScriptStep* ScriptPlayer::nextStep() const {
@@ -55,9 +72,30 @@ void ScriptPlayer::actOnDueSteps(std::uint32_t elapsedMs) {
   }
 }
 
+void ScriptPlayer::letDeviceCatchUp() {
+  if (kernel_.clock().isVirtual()) {
+    sleeper_.letDeviceCatchUp();
+    return;
+  }
+  // In real time the device runs beside this thread: wait, for a moment at most, until it has
+  // worked off what the keys made ready and only the Idle task (the one of priority 0) is left.
+  constexpr auto kAtMost = std::chrono::milliseconds(500);
+  const auto giveUp = std::chrono::steady_clock::now() + kAtMost;
+  for (;;) {
+    bool idle;
+    {
+      Kernel::Interrupt interrupt(kernel_);
+      const Task* running = kernel_.currentTask();
+      idle = running != nullptr && running->priority() == 0 && kernel_.readyList().count() == 0;
+    }
+    if (idle || std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void ScriptPlayer::takeScreenshot(const std::string& file) {
   if (keysPending_) {
-    sleeper_.letDeviceCatchUp();
+    letDeviceCatchUp();
     keysPending_ = false;
   }
   if (std::string error = writeScreenshot_(file); !error.empty()) {

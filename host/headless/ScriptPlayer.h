@@ -11,6 +11,7 @@
 namespace r50 {
 class Kernel;
 namespace platform {
+class Clock;
 class Sleeper;
 }
 }  // namespace r50
@@ -27,6 +28,12 @@ class ScriptPlayer {
 
   ScriptPlayer(KeyScript script, Kernel& kernel, platform::Sleeper& sleeper,
                ScreenshotWriter writeScreenshot);
+
+  // Plays the script from device time `startMs` on (steps count from there) until `endMs` after
+  // it, or with no end until `stopped` says so; `stopped` is asked every 100 ms of device time.
+  // Steps due at the end still act.
+  void run(const platform::Clock& clock, std::uint32_t startMs, std::optional<std::uint32_t> endMs,
+           const std::function<bool()>& stopped);
 
   // Acts on every step due at `elapsedMs` (device time since the run began) or earlier.
   void actOnDueSteps(std::uint32_t elapsedMs);
@@ -45,6 +52,10 @@ class ScriptPlayer {
   const std::vector<std::string>& failures() const { return failures_; }
 
  private:
+  // Returns once the device has taken in the keys just given, at the same device time in
+  // virtual time.
+  void letDeviceCatchUp();
+
   KeyScript script_;
   Kernel& kernel_;
   platform::Sleeper& sleeper_;

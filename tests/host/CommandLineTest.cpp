@@ -30,33 +30,111 @@ TEST(StartMode, TestWordsAreFoundAnywhereInAnArgumentAndTheLastMatchWins) {
   }
 }
 
-TEST(CommandLine, TestWordsComeOnlyFromArgumentsThatAreNotOptionValues) {
-  auto parsed = parseCommandLine({"--headless", "--run-for", "2s", "LCDTEST"});
-  ASSERT_TRUE(parsed.commandLine) << parsed.error;
-  EXPECT_EQ(parsed.commandLine->words, std::vector<std::string>{"LCDTEST"});
-  EXPECT_EQ(parsed.commandLine->runForMs, 2000u);
-  EXPECT_TRUE(parsed.commandLine->headless);
+TEST(CommandLine, TestWordsAndOptionsTogether) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> words;
+    bool headless, realtime;
+    std::uint32_t runForMs;
+    const char *script, *screenshot, *skin;
+    int scale;
+  };
+  const Case cases[] = {
+      {{}, {}, false, false, 0, "", "", "", 1},
+      // Option values are never taken for test words, even when they contain one.
+      {{"--headless", "--run-for", "2s", "LCDTEST", "--script", "TEST.txt", "--screenshot",
+        "TUNINGTEST.png"},
+       {"LCDTEST"}, true, false, 2000, "TEST.txt", "TUNINGTEST.png", "", 1},
+      {{"TEST", "--headless", "--realtime", "--run-for=1500ms", "--screenshot=a b.PNG"},
+       {"TEST"}, true, true, 1500, "", "a b.PNG", "", 1},
+      {{"--scale", "3", "TUNINGTEST", "--skin", "my face.png"},
+       {"TUNINGTEST"}, false, false, 0, "", "", "my face.png", 3},
+      {{"--scale=4", "--skin=s.png", "x", "-"}, {"x", "-"}, false, false, 0, "", "", "s.png", 4},
+      {{"--scale", "1"}, {}, false, false, 0, "", "", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    auto parsed = parseCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.commandLine) << parsed.error;
+    const CommandLine& line = *parsed.commandLine;
+    EXPECT_EQ(line.words, c.words);
+    EXPECT_EQ(line.headless, c.headless);
+    EXPECT_EQ(line.realtime, c.realtime);
+    EXPECT_EQ(line.runForMs, c.runForMs);
+    EXPECT_EQ(line.scriptFile, c.script);
+    EXPECT_EQ(line.screenshotFile, c.screenshot);
+    EXPECT_EQ(line.skinFile, c.skin);
+    EXPECT_EQ(line.scale, c.scale);
+  }
+  // The flash file serves the window and headless runs alike.
+  for (bool headless : {false, true}) {
+    std::vector<std::string> arguments = {"--flash", "unit 2.dat"};
+    if (headless) arguments.push_back("--headless");
+    auto parsed = parseCommandLine(arguments);
+    ASSERT_TRUE(parsed.commandLine) << parsed.error;
+    EXPECT_EQ(parsed.commandLine->flashPath, "unit 2.dat");
+  }
 }
 
 TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
   struct Case {
     std::vector<std::string> arguments;
-    const char* errorMentions;
+    const char* error;
   };
   const Case cases[] = {
-      {{"--frobnicate"}, "--frobnicate"},
-      {{"--headless", "--run-for"}, "duration"},
-      {{"--headless", "--run-for", "soon"}, "soon"},
-      {{"--headless", "--run-for", "0s"}, "0s"},
-      {{"--realtime"}, "--headless"},
-      {{"--run-for", "3s"}, "--headless"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--frob=1"}, "unknown option '--frob'"},
+      {{"--headless", "--run-for"}, "--run-for needs a duration"},
+      {{"--headless", "--run-for", "soon"}, "--run-for: 'soon' is not a duration"},
+      {{"--headless", "--run-for", "0s"}, "--run-for: '0s' is not a duration"},
+      {{"--headless", "--run-for="}, "--run-for needs a duration"},
+      // A missing value does not swallow the next option.
+      {{"--headless", "--script", "--run-for", "2s"}, "--script needs a script file"},
+      {{"--headless", "--screenshot"}, "--screenshot needs a file name ending in .png"},
+      {{"--headless", "--screenshot", "out.jpg"}, "--screenshot: 'out.jpg' must end in .png"},
+      {{"--headless", "--screenshot", ".png"}, "--screenshot: '.png' must end in .png"},
+      {{"--scale"}, "--scale needs a factor from 1 to 4"},
+      {{"--scale", "0"}, "--scale: '0' is not a factor from 1 to 4"},
+      {{"--scale", "5"}, "--scale: '5' is not a factor from 1 to 4"},
+      {{"--scale", "2x"}, "--scale: '2x' is not a factor from 1 to 4"},
+      {{"--scale", "-1"}, "--scale: '-1' is not a factor from 1 to 4"},
+      {{"--skin"}, "--skin needs a faceplate picture"},
+      {{"--flash"}, "--flash needs the path of a flash file"},
+      {{"--flash", "--headless"}, "--flash needs the path of a flash file"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--headless", "--run-for", "1s", "--run-for", "2s"}, "--run-for is given twice"},
+      {{"--scale=2", "--scale", "3"}, "--scale is given twice"},
+      // Options of the other way of running.
+      {{"--realtime"}, "--realtime applies to a headless run; add --headless"},
+      {{"--run-for", "3s"}, "--run-for applies to a headless run"},
+      {{"--script", "s.txt"}, "--script applies to a headless run"},
+      {{"--screenshot", "a.png"}, "--screenshot applies to a headless run"},
+      {{"--headless", "--scale", "2"}, "--scale applies to the window, not to a headless run"},
+      {{"--skin", "s.png", "--headless"}, "--skin applies to the window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     auto parsed = parseCommandLine(c.arguments);
     EXPECT_FALSE(parsed.commandLine);
-    EXPECT_NE(parsed.error.find(c.errorMentions), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.rfind(c.error, 0), 0u) << parsed.error;
   }
+}
+
+TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--realtime", "-h"}, {"--scale", "2", "--headless", "--help"}}) {
+    auto parsed = parseCommandLine(arguments);
+    ASSERT_TRUE(parsed.commandLine) << parsed.error;
+    EXPECT_TRUE(parsed.commandLine->showHelp);
+  }
+}
+
+TEST(CommandLine, AnUnreadableSkinIsNamed) {
+  CommandLine line;
+  EXPECT_EQ(checkInputFiles(line), "");
+  line.skinFile = "/nonexistent/skin.png";
+  EXPECT_EQ(checkInputFiles(line), "cannot read skin /nonexistent/skin.png: No such file or directory");
 }
 
 TEST(CommandLine, Durations) {

@@ -2,11 +2,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "tests/host/lcd/PngReading.h"
 
 namespace {
 
@@ -73,6 +82,116 @@ TEST(CommandLineOfTheProgram, HelpVersionAndErrors) {
   Result windowed = runProgram("");
   EXPECT_EQ(windowed.status, 2);
   EXPECT_THAT(windowed.output, HasSubstr("--headless"));
+
+  Result help2 = runProgram("-h");
+  for (const char* option : {"--headless", "--realtime", "--run-for", "--script", "--screenshot",
+                             "--scale", "--skin", "--version", "tap KEY", "hold KEY", "wait",
+                             "UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT"}) {
+    EXPECT_THAT(help2.output, HasSubstr(option));
+  }
+  // Options that do not work in this build are not offered.
+  EXPECT_THAT(help2.output, ::testing::Not(HasSubstr("--wav")));
+  EXPECT_THAT(help2.output, ::testing::Not(HasSubstr("--serial")));
+}
+
+// A scratch folder for the files of one test, removed afterwards.
+class HeadlessFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/r50-headless-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name)) << text;
+    return path(name);
+  }
+  r50::test::DecodedPng readPng(const std::string& name) const {
+    std::ifstream file(path(name), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    return r50::test::decodePng(bytes);
+  }
+
+  std::string folder_;
+};
+
+TEST_F(HeadlessFiles, ARunWritesTheLcdImageAsA320By320PngAtItsEnd) {
+  Result r = runProgram("--headless --run-for 2s --flash " + path("flash.dat") +
+                        " --screenshot '" + path("out.png") + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("ran 2000 ms of device time"));
+  EXPECT_THAT(r.output, HasSubstr("Screenshot: " + path("out.png")));
+  r50::test::DecodedPng png = readPng("out.png");
+  ASSERT_TRUE(png.ok) << png.problem;
+  EXPECT_EQ(png.width, 320u);
+  EXPECT_EQ(png.height, 320u);
+  EXPECT_EQ(png.palette.size(), 16u);
+}
+
+TEST_F(HeadlessFiles, AScriptPlaysItsKeysAndWritesItsScreenshotsThenTheRunEnds) {
+  const std::string script = write("keys.txt",
+                                   "# open the menu and look\n"
+                                   "wait 500ms\n"
+                                   "tap MENU\n"
+                                   "screenshot " + path("menu shot.png") + "\n"
+                                   "hold ZIN 1s\n"
+                                   "screenshot " + path("zoomed.png") + "\n"
+                                   "wait 250ms\n");
+  Result r = runProgram("--headless --flash " + path("flash.dat") + " --script '" + script +
+                        "' --screenshot '" + path("end.png") + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Without --run-for the run lasts as long as the script.
+  EXPECT_THAT(r.output, HasSubstr("ran 1850 ms of device time"));
+  EXPECT_THAT(r.output, HasSubstr("Script: 4 key presses and releases sent.\n"
+                                  "Screenshot: " + path("menu shot.png") + "\n"
+                                  "Screenshot: " + path("zoomed.png") + "\n"
+                                  "Screenshot: " + path("end.png") + "\n"));
+  for (const char* name : {"menu shot.png", "zoomed.png", "end.png"}) {
+    SCOPED_TRACE(name);
+    r50::test::DecodedPng png = readPng(name);
+    ASSERT_TRUE(png.ok) << png.problem;
+    EXPECT_EQ(png.width, 320u);
+  }
+}
+
+TEST_F(HeadlessFiles, ARunThatCannotDoWhatWasAskedDoesNotStart) {
+  write("bad.txt", "wait 1s\ntap ENT\n\npress SELECT\nscreenshot x.png\n");
+  write("long.txt", "wait 1s\ntap ENT\nwait 5s\nscreenshot " + path("late.png") + "\n");
+  write("nowhere.txt", "screenshot " + path("missing/shot.png") + "\n");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--headless --script " + path("bad.txt"),
+       path("bad.txt") + ": line 4: unknown key 'SELECT'"},
+      {"--headless --script " + path("absent.txt"), "cannot read script"},
+      {"--headless --run-for 3s --script " + path("long.txt"),
+       "script line 4 acts at 6100 ms, after the end of the run"},
+      {"--headless --script " + path("nowhere.txt"), "script line 1: cannot write"},
+      {"--headless --run-for 1s --screenshot " + path("missing/end.png"), "cannot write"},
+      {"--skin " + path("absent.png"), "cannot read skin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    Result r = runProgram(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.output, HasSubstr(c.message));
+    EXPECT_THAT(r.output, ::testing::Not(HasSubstr("R-50 emulator, headless")));  // nothing ran
+  }
+}
+
+TEST_F(HeadlessFiles, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  // The file name is taken by a folder.
+  std::filesystem::create_directory(path("taken.png"));
+  Result r = runProgram("--headless --run-for 100ms --flash " + path("flash.dat") +
+                        " --screenshot " + path("taken.png"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.output, HasSubstr("cannot create " + path("taken.png")));
 }
 
 }  // namespace
