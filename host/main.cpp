@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     desktop.skinFile = line.skinFile;
     desktop.mode = selectStartMode(line.words);
     desktop.paths = derivePaths(runningProgramPath(argv[0]));
+    if (!line.flashPath.empty()) desktop.paths.flash = line.flashPath;
     const int status = r50::desktop::runDesktop(argv[0], desktop, std::cerr);
     std::fflush(nullptr);
     std::_Exit(status);

@@ -89,7 +89,7 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
 
   // The platform, the shell and the window live as long as the process: the device's threads
   // keep using them until it ends.
-  auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Real);
+  auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Real, options.paths.flash);
   auto* deviceSignals = new DeviceSignals;
   auto* shell = new DesktopShell(*host, *deviceSignals);
   auto* platform = new platform::Platform{host->platform().threads, host->clock(), *shell,
