@@ -21,7 +21,7 @@ class DeviceSignals {
   DeviceSignals(const DeviceSignals&) = delete;
   DeviceSignals& operator=(const DeviceSignals&) = delete;
 
-  // -1 if no eventfd could be made; posts then only set bits, and take() must be polled.
+  // -1 if no eventfd could be made; posts then only set bits, and the window polls take().
   int fd() const { return fd_; }
   void post(std::uint32_t bits);
   // The bits posted since the last call; drains the eventfd.

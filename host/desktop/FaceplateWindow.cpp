@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <cstring>
@@ -85,6 +86,11 @@ FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLin
   if (signals_.fd() >= 0) {
     notifier_ = new QSocketNotifier(signals_.fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &FaceplateWindow::handleDeviceSignals);
+  } else {
+    // Without an eventfd the window looks for the device's posts now and then instead.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &FaceplateWindow::handleDeviceSignals);
+    poll->start(40);
   }
   // Both run on the graphics' task when it presents a frame: they only post to the window.
   lcd_.setRepaintListener([this] { signals_.post(DeviceSignals::Repaint); });
