@@ -30,8 +30,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@echo "The faceplate window is not built yet: starting the device headless for 3 s of device time."
-	$(BUILD)/r50emu --headless --run-for 3s
+	$(BUILD)/r50emu
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -8,6 +8,7 @@
 
 #include "host/CommandLine.h"
 #include "host/ProgramPaths.h"
+#include "host/desktop/DesktopRunner.h"
 #include "host/headless/HeadlessRunner.h"
 #include "host/headless/KeyScript.h"
 
@@ -33,8 +34,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!line.headless) {
-    std::cerr << "r50emu: this build has no faceplate window yet; run the device with --headless\n";
-    return 2;
+    r50::desktop::DesktopOptions desktop;
+    desktop.scale = line.scale;
+    desktop.skinFile = line.skinFile;
+    desktop.mode = selectStartMode(line.words);
+    desktop.paths = derivePaths(runningProgramPath(argv[0]));
+    if (!line.flashPath.empty()) desktop.paths.flash = line.flashPath;
+    const int status = r50::desktop::runDesktop(argv[0], desktop, std::cerr);
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
 
   HeadlessOptions options;

@@ -1,5 +1,7 @@
 #include "kernel/ComponentDirectory.h"
 
+#include "kernel/Kernel.h"
+#include "kernel/KernelLock.h"
 #include "kernel/QueueDirectory.h"
 
 namespace r50 {
@@ -33,7 +35,12 @@ std::uint32_t ComponentDirectory::registerProvider(std::uint32_t component, std:
   }
   if (!known) {
     auto* provider = new Provider(kind, queue, info);
-    if (provider != nullptr) providers.append(SharedHandle<Provider>(provider));
+    if (provider != nullptr) {
+      // Under the kernel lock too, so that an interrupt bracket, which holds it throughout,
+      // never finds the list half-changed.
+      KernelLock::Guard consistent(kernelLock());
+      providers.append(SharedHandle<Provider>(provider));
+    }
   }
   const Provider* first = providers.first();
   if (first != firstBefore) {
@@ -50,13 +57,18 @@ std::uint32_t ComponentDirectory::lookup(std::uint32_t component, QueueId& queue
   info = ComponentInfo{0, 0, 0};
   if (kind != nullptr) *kind = 0;
   if (component >= kComponents) return 1;
-  Mutex::Guard guard(mutex_);
+  // Inside an interrupt bracket the stopped task may own the mutex, and an interrupt cannot wait
+  // for it; the kernel lock the bracket holds keeps the lists still instead.
+  const bool interrupt = Kernel::exists() && Kernel::instance().inInterrupt();
+  if (!interrupt) mutex_.lock();
   const Provider* first = providers_[component].first();
-  if (first == nullptr) return 1;
-  queue = first->queue;
-  info = first->info;
-  if (kind != nullptr) *kind = first->kind;
-  return 0;
+  if (first != nullptr) {
+    queue = first->queue;
+    info = first->info;
+    if (kind != nullptr) *kind = first->kind;
+  }
+  if (!interrupt) mutex_.unlock();
+  return first != nullptr ? 0 : 1;
 }
 
 void ComponentDirectory::subscribe(std::uint32_t component, QueueId subscriber) {

@@ -1,6 +1,7 @@
 #include "kernel/StandInServers.h"
 
 #include "kernel/ComponentId.h"
+#include "kernel/Kernel.h"
 #include "kernel/MessageQueue.h"
 #include "kernel/Mutex.h"
 #include "kernel/ServerRegistration.h"
@@ -15,7 +16,15 @@ void standInTaskEntry(void* argument) {
   const auto& identity = *static_cast<const StandInIdentity*>(argument);
   auto* queue = new MessageQueue;
   componentDirectory().registerProvider(identity.component, kServerKind, queue->id(), identity.info);
-  for (;;) queue->receive();
+  for (;;) {
+    SharedHandle<Message> message = queue->receive();
+    // The window's Exit and close button ask the group manager to power the unit off; until
+    // the real one runs the power-off sequence, its stand-in ends the program at once.
+    if (identity.component == GroupManagerId && message && message->componentId == GroupManagerId &&
+        message->code == kShutdownRequestCode) {
+      Kernel::instance().shell().requestExit();
+    }
+  }
 }
 
 void registerHostedStandIn(const StandInIdentity& identity, void* argument) {
