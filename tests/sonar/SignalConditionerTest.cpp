@@ -169,6 +169,13 @@ TEST(SignalConditioner, DemoSensitivityFromTheTrackerThreshold) {
   channel.signal.demoSensitivity(channel.tracker);
   EXPECT_EQ(channel.signal.state().autoSensitivityPercent, 26);
   EXPECT_EQ(channel.signal.chartLine(), 3 + 20 * 197 / 100);
+  // A threshold above 200 gives 0, not a negative floor: the sensitivity stops at 0.
+  channel.tracker.regime().DigLine = 230;
+  channel.signal.demoSensitivity(channel.tracker);
+  EXPECT_EQ(channel.signal.state().autoSensitivityPercent, 0);
+  EXPECT_TRUE(channel.signal.adjustSensitivity(-150));
+  EXPECT_EQ(channel.signal.sensitivityPercent(), 0);
+  EXPECT_EQ(channel.signal.chartLine(), 200);
 }
 
 TEST(SignalConditioner, ColumnOptionsRebuildThePaletteAndForceSurfaceClarityForFishDepths) {
