@@ -1,0 +1,40 @@
+#include "sonar/PeakResampler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace r50 {
+
+void resamplePeaks(const std::uint8_t* in, int n, std::uint8_t* out, int m) {
+  if (n < 1 || m < 1) return;
+  if (m == n) {
+    std::memcpy(out, in, static_cast<std::size_t>(n));
+    return;
+  }
+  std::int64_t accumulator = 0;
+  if (m > n) {
+    // Stretching: each input sample is written as often as the accumulator allows.
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+      accumulator += m;
+      do {
+        out[written++] = in[i];
+        accumulator -= n;
+      } while (accumulator >= n && written < m);
+    }
+    return;
+  }
+  // Shrinking: each output sample is the strongest of the input samples it covers.
+  int taken = 0;
+  for (int o = 0; o < m; ++o) {
+    accumulator += n;
+    std::uint8_t peak = 0;
+    do {
+      peak = std::max(peak, in[taken++]);
+      accumulator -= m;
+    } while (accumulator >= m && taken < n);
+    out[o] = peak;
+  }
+}
+
+}  // namespace r50
