@@ -4,6 +4,7 @@
 #include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
 #include "kernel/StandInServers.h"
+#include "sonar/SonarEngine.h"
 
 namespace r50 {
 
@@ -12,7 +13,6 @@ namespace {
 // The registrations of the servers that stand in for those not built yet.
 constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
 constexpr StandInIdentity kKeyServer{KeyServerId, true, {1, 0, 0}};
-constexpr StandInIdentity kSonar{SonarId, true, {1, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kGraphics{GraphicsId, true, {1, 0, 0}};
 constexpr StandInIdentity kDataStorage{DataStorageId, true, {1, 0, 0}};
@@ -31,7 +31,7 @@ const std::array<TaskRow, kTaskRowCount> kTaskTable = {{
     {255, &componentServerEntry, nullptr, true, 500, "ComponentServer"},
     {210, &standInHostedEntry<kAudio>, nullptr, false, 0, "Audio"},
     {200, &standInHostedEntry<kKeyServer>, nullptr, false, 0, "KeyServer"},
-    {190, &standInTaskEntry, argument(kSonar), true, 4096, "Sonar"},
+    {190, &sonarTaskEntry, nullptr, true, 4096, "Sonar"},
     {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},
     {180, &standInHostedEntry<kGraphics>, nullptr, false, 0, "Graphics"},
     {160, &standInTaskEntry, argument(kDataStorage), true, 4096, "DataStorage"},

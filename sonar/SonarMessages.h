@@ -36,7 +36,7 @@ struct SensorValue {
 // A message of the sonar protocol without payload: PingReady, PingRequest.
 class SonarSignal final : public Message {
  public:
-  explicit SonarSignal(std::uint16_t code) : Message(SonarId, code) {}
+  explicit SonarSignal(std::uint16_t operation) : Message(SonarId, operation) {}
 };
 
 // SourceValue: one sensor value from the source.
@@ -67,8 +67,8 @@ class SourceDepthMessage final : public Message {
 // Base of every notification: the tag the subscriber gave when it subscribed.
 class SonarNotification : public Message {
  public:
-  SonarNotification(std::uint16_t code, std::uint16_t subscriberTag)
-      : Message(SonarId, code), tag(subscriberTag) {}
+  SonarNotification(std::uint16_t operation, std::uint16_t subscriberTag)
+      : Message(SonarId, operation), tag(subscriberTag) {}
   std::uint16_t tag;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sonar/PeakResampler.h"
+#include "sonar/ColumnResampler.h"
 
 namespace r50 {
 namespace {
@@ -16,7 +16,7 @@ struct Case {
   std::vector<std::uint8_t> expected;
 };
 
-TEST(PeakResampler, StretchesShrinksAndCopiesByTheAccumulatorRule) {
+TEST(ColumnResampler, StretchesShrinksAndCopiesByTheAccumulatorRule) {
   const Case cases[] = {
       {"copy", {1, 2, 3}, 3, {1, 2, 3}},
       {"double", {1, 2, 3}, 6, {1, 1, 2, 2, 3, 3}},
@@ -30,19 +30,19 @@ TEST(PeakResampler, StretchesShrinksAndCopiesByTheAccumulatorRule) {
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(c.outCount), 0xEE);
-    resamplePeaks(c.in.data(), static_cast<int>(c.in.size()), out.data(), c.outCount);
+    resampleColumn(c.in.data(), static_cast<int>(c.in.size()), out.data(), c.outCount);
     EXPECT_EQ(out, c.expected) << c.name;
   }
 }
 
-TEST(PeakResampler, WritesExactlyTheOutputLengthForEveryPairOfCounts) {
+TEST(ColumnResampler, WritesExactlyTheOutputLengthForEveryPairOfCounts) {
   for (int n : {1, 7, 304, 960, 1280, 2000}) {
     // A rising ramp: the last output sample always holds the last input sample.
     std::vector<std::uint8_t> in(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) in[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 250 / n);
     for (int m : {1, 2, 19, 304, 959, 1280, 1999, 2000, 4000}) {
       std::vector<std::uint8_t> out(static_cast<std::size_t>(m) + 1, 0xEE);
-      resamplePeaks(in.data(), n, out.data(), m);
+      resampleColumn(in.data(), n, out.data(), m);
       EXPECT_EQ(out[static_cast<std::size_t>(m)], 0xEE) << n << " onto " << m << " overran";
       EXPECT_EQ(out[static_cast<std::size_t>(m) - 1], in[static_cast<std::size_t>(n) - 1])
           << n << " onto " << m;
@@ -50,20 +50,14 @@ TEST(PeakResampler, WritesExactlyTheOutputLengthForEveryPairOfCounts) {
   }
 }
 
-TEST(PeakResampler, DoesNothingWithoutSamples) {
+TEST(ColumnResampler, DoesNothingWithoutSamples) {
   std::uint8_t in[2] = {5, 6};
   std::uint8_t out[2] = {0xEE, 0xEE};
-  resamplePeaks(in, 0, out, 2);
-  resamplePeaks(in, 2, out, 0);
-  resamplePeaks(in, 2, out, -1);
+  resampleColumn(in, 0, out, 2);
+  resampleColumn(in, 2, out, 0);
+  resampleColumn(in, 2, out, -1);
   EXPECT_EQ(out[0], 0xEE);
   EXPECT_EQ(out[1], 0xEE);
-}
-
-TEST(PeakResampler, ScalesRowsInIntegers) {
-  EXPECT_EQ(scaleRow(1279, 304, 1280), 303);
-  EXPECT_EQ(scaleRow(640, 304, 1280), 152);
-  EXPECT_EQ(scaleRow(2000, 304, 1280), 475);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "sonar/PeakResampler.h"
+#include "sonar/ColumnResampler.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace r50 {
 
-void resamplePeaks(const std::uint8_t* in, int n, std::uint8_t* out, int m) {
+void resampleColumn(const std::uint8_t* in, int n, std::uint8_t* out, int m) {
   if (n < 1 || m < 1) return;
   if (m == n) {
     std::memcpy(out, in, static_cast<std::size_t>(n));
