@@ -11,16 +11,17 @@ void resampleColumn(const std::uint8_t* in, int n, std::uint8_t* out, int m) {
     std::memcpy(out, in, static_cast<std::size_t>(n));
     return;
   }
-  std::int64_t accumulator = 0;
+  int written = 0;
+  int accumulator = 0;
   if (m > n) {
-    // Stretching: each input sample is written as often as the accumulator allows.
-    int written = 0;
+    // Stretching: each input sample is written once and repeated while the accumulator still
+    // holds a whole input step.
     for (int i = 0; i < n; ++i) {
       accumulator += m;
       do {
-        out[written++] = in[i];
+        if (written < m) out[written++] = in[i];
         accumulator -= n;
-      } while (accumulator >= n && written < m);
+      } while (accumulator >= n);
     }
     return;
   }
@@ -30,9 +31,9 @@ void resampleColumn(const std::uint8_t* in, int n, std::uint8_t* out, int m) {
     accumulator += n;
     std::uint8_t peak = 0;
     do {
-      peak = std::max(peak, in[taken++]);
+      if (taken < n) peak = std::max(peak, in[taken++]);
       accumulator -= m;
-    } while (accumulator >= m && taken < n);
+    } while (accumulator >= m);
     out[o] = peak;
   }
 }

@@ -26,7 +26,8 @@ class FilterHistory : public HeapObject {
   // Takes the surface clutter off the top of a ping (kRawPingSamples samples). Level 0 leaves the
   // ping unchanged; levels 1, 2, 3 work on surfaceRow + 20, 40, 60 rows with a starting gain of
   // 1.0, 1.5, 2.0 that falls to 0 over those rows: each sample loses its running average times
-  // the gain. The averages of every sample are updated in any case (level 0 included).
+  // the gain; the averages of the samples below are updated without changing them. A pending
+  // average init request first re-seeds every average from this ping.
   void surfaceClarity(std::uint8_t* ping, int surfaceRow);
 
   // Clears the ring before the next input, and re-seeds the averages from the next ping.
