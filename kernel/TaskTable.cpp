@@ -5,6 +5,7 @@
 #include "kernel/IdleTask.h"
 #include "kernel/StandInServers.h"
 #include "sonar/SonarEngine.h"
+#include "storage/DataStorageTask.h"
 
 namespace r50 {
 
@@ -15,7 +16,6 @@ constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
 constexpr StandInIdentity kKeyServer{KeyServerId, true, {1, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kGraphics{GraphicsId, true, {1, 0, 0}};
-constexpr StandInIdentity kDataStorage{DataStorageId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
 constexpr StandInIdentity kEventGenerator{EventGeneratorId, true, {1, 0, 0}};
@@ -34,7 +34,7 @@ const std::array<TaskRow, kTaskRowCount> kTaskTable = {{
     {190, &sonarTaskEntry, nullptr, true, 4096, "Sonar"},
     {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},
     {180, &standInHostedEntry<kGraphics>, nullptr, false, 0, "Graphics"},
-    {160, &standInTaskEntry, argument(kDataStorage), true, 4096, "DataStorage"},
+    {160, &dataStorageEntry, nullptr, true, 4096, "DataStorage"},
     {150, &standInHostedEntry<kMenuServer>, nullptr, false, 0, "MenuServer"},
     {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},
     {140, &standInTaskEntry, argument(kEventGenerator), true, 10240, "EventGenerator"},
