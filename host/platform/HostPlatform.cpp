@@ -13,6 +13,8 @@ std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
 }  // namespace
 
 HostPlatform::HostPlatform(Time time)
-    : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {}
+    : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {
+  platform_.lcd = &lcd_;
+}
 
 }  // namespace r50::platform

@@ -3,14 +3,15 @@
 #include <atomic>
 #include <memory>
 
+#include "host/lcd/LcdImage.h"
 #include "host/platform/Platform.h"
 #include "host/platform/PosixThreads.h"
 
 namespace r50::platform {
 
 // Everything the firmware gets from this host in one object: POSIX task threads, a real or a
-// virtual clock, and a shell that notes the device's exit request. It must outlive the device,
-// whose threads keep using it until the process ends.
+// virtual clock, the LCD image, and a shell that notes the device's exit request. It must
+// outlive the device, whose threads keep using it until the process ends.
 class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };
@@ -21,6 +22,7 @@ class HostPlatform final : public Shell {
 
   Platform& platform() { return platform_; }
   Clock& clock() { return *clock_; }
+  lcd::LcdImage& lcd() { return lcd_; }
 
   void requestExit() override { exitRequested_.store(true); }
   bool exitRequested() const { return exitRequested_.load(); }
@@ -28,6 +30,7 @@ class HostPlatform final : public Shell {
  private:
   PosixThreads threads_;
   std::unique_ptr<Clock> clock_;
+  lcd::LcdImage lcd_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};
 };

@@ -1,0 +1,91 @@
+#include "host/lcd/LcdPng.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/platform/LcdPanel.h"
+
+namespace r50::lcd {
+
+namespace {
+
+using Panel = platform::LcdPanel;
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+// One chunk: length, type, data, and the CRC-32 of type and data.
+void putChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
+              std::size_t length) {
+  putU32(out, static_cast<std::uint32_t>(length));
+  std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (length != 0) out.insert(out.end(), data, data + length);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, out.data() + typeAt, static_cast<uInt>(4 + length));
+  putU32(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeLcdPng(const std::uint8_t* pixels, const std::uint32_t* palette) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> out(kSignature, kSignature + 8);
+
+  std::vector<std::uint8_t> header;
+  putU32(header, Panel::kWidth);
+  putU32(header, Panel::kHeight);
+  header.push_back(4);  // bit depth
+  header.push_back(3);  // indexed colour
+  header.push_back(0);  // deflate
+  header.push_back(0);  // adaptive filtering
+  header.push_back(0);  // no interlace
+  putChunk(out, "IHDR", header.data(), header.size());
+
+  std::uint8_t colours[16 * 3];
+  for (int i = 0; i < 16; ++i) {
+    colours[i * 3] = static_cast<std::uint8_t>(palette[i] >> 16);
+    colours[i * 3 + 1] = static_cast<std::uint8_t>(palette[i] >> 8);
+    colours[i * 3 + 2] = static_cast<std::uint8_t>(palette[i]);
+  }
+  putChunk(out, "PLTE", colours, sizeof colours);
+
+  // Each row: filter type 0, then the row's bytes as they are (PNG packs 4-bit pixels with
+  // the leftmost in the high nibble, as the LCD does).
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(Panel::kHeight) * (Panel::kBytesPerRow + 1));
+  for (int y = 0; y < Panel::kHeight; ++y) {
+    raw.push_back(0);
+    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * Panel::kBytesPerRow;
+    raw.insert(raw.end(), row, row + Panel::kBytesPerRow);
+  }
+  uLongf packedLength = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(packedLength);
+  compress2(packed.data(), &packedLength, raw.data(), static_cast<uLong>(raw.size()), 6);
+  putChunk(out, "IDAT", packed.data(), packedLength);
+  putChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    std::string* error) {
+  auto fail = [&](const char* what) {
+    if (error != nullptr) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
+    return false;
+  };
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return fail("cannot create");
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool closed = std::fclose(file) == 0;
+  if (!written || !closed) return fail("cannot write");
+  return true;
+}
+
+}  // namespace r50::lcd
