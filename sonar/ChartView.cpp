@@ -7,7 +7,7 @@
 namespace r50 {
 
 ChartView::~ChartView() {
-  if (registered_) sonarEngine().unregisterView(*this);
+  if (engine_ != nullptr) engine_->unregisterView(*this);
 }
 
 bool ChartView::make(std::int16_t visibleWidth, std::int16_t visibleHeight, std::int16_t zoomStep,

@@ -9,6 +9,8 @@
 
 namespace r50 {
 
+class SonarEngine;
+
 // One scrolling picture of the sonar chart: a ring bitmap into which the sonar engine paints one
 // column per processed ping. A base view shows the whole range at its own height; a zoomed view
 // magnifies a window of its base view by 2, 4 or 8. The engine owns the painting; a chart page
@@ -111,7 +113,8 @@ class ChartView : public HeapObject {
   std::uint32_t newestTime_ = 0;
   std::uint32_t startTime_ = 0;
   int painted_ = 0;
-  bool registered_ = false;
+  // The engine that paints the view; it forgets the view when the view goes.
+  SonarEngine* engine_ = nullptr;
   std::uint8_t background_ = 0;
 };
 

@@ -342,7 +342,7 @@ SharedHandle<ChartView> SonarEngine::createView(std::int16_t visibleWidth, std::
   SharedHandle<ChartView> view(new ChartView);
   if (!view || !view->make(visibleWidth, visibleHeight, zoomStep, topRow, channel, base)) return {};
   views_[static_cast<std::size_t>(viewCount_++)] = view.get();
-  view->registered_ = true;
+  view->engine_ = this;
   const float range = range_.rangeBottom - range_.rangeTop;
   view->depthPerRow_ = isBase ? range / static_cast<float>(view->height())
                               : base->depthPerRow_ / static_cast<float>(1 << view->magnification());
