@@ -35,19 +35,16 @@ void FilterHistory::surfaceClarity(std::uint8_t* ping, int surfaceRow) {
   static constexpr int kExtraRows[4] = {0, 20, 40, 60};
   static constexpr float kStartGain[4] = {0.0f, 1.0f, 1.5f, 2.0f};
   const int n = std::clamp(surfaceRow + kExtraRows[surfaceClarityLevel_], 0, kRawPingSamples);
-  float gain = kStartGain[surfaceClarityLevel_];
-  const float fall = n > 0 ? gain / static_cast<float>(n) : 0.0f;
+  // The gain falls in equal steps from its start to nothing after n rows: row i uses
+  // start x (n - i) / n.
+  const float start = kStartGain[surfaceClarityLevel_];
   int i = 0;
   for (; i < n; ++i) {
     std::int32_t& average = averages_[static_cast<std::size_t>(i)];
     average += ping[i] - (average >> 4);
-    const std::int32_t v = std::clamp(ping[i] - roundNearest(static_cast<float>(average / 16) * gain), 0, 254);
-    gain -= fall;
-    if (gain < 0.0f) {
-      ++i;
-      break;
-    }
-    ping[i] = static_cast<std::uint8_t>(v);
+    const float gain = start * static_cast<float>(n - i) / static_cast<float>(n);
+    ping[i] = static_cast<std::uint8_t>(
+        std::clamp(ping[i] - roundNearest(static_cast<float>(average / 16) * gain), 0, 254));
   }
   for (; i < kRawPingSamples; ++i) {
     std::int32_t& average = averages_[static_cast<std::size_t>(i)];

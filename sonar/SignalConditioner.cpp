@@ -175,8 +175,10 @@ bool SignalConditioner::noiseUpdate(std::uint8_t* noiseWindow, BottomTracker& tr
 }
 
 void SignalConditioner::demoSensitivity(const BottomTracker& tracker) {
+  // Like the per-tick figure it is never below 0: a threshold above 200 would otherwise make it
+  // negative and let the user's sensitivity go below 0.
   state_.autoSensitivityPercent =
-      static_cast<std::int16_t>((kLow - tracker.regime().DigLine) * 100 / kDemoSpan + 100);
+      static_cast<std::int16_t>(std::max((kLow - tracker.regime().DigLine) * 100 / kDemoSpan + 100, 0));
   state_.ChartLine = toByte(kLow + (100 - state_.sensitivityPercent) * kDemoSpan / 100);
 }
 
