@@ -23,6 +23,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The real time per iteration of a benchmark of this run; 0 when it did not run.
+  double time(const std::string& name) const {
+    const auto found = times_.find(name);
+    return found != times_.end() ? found->second : 0.0;
+  }
+
   // Prints "ratio <label>: <measured / baseline> (target <target> or less)".
   void printRatio(const char* label, const std::string& measured, const std::string& baseline,
                   double target) const {

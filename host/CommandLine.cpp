@@ -54,6 +54,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
         return {std::nullopt, "--run-for: '" + *text + "' is not a duration such as 30s or 1500ms"};
       }
       line.runForMs = *ms;
+    } else if (argument == "--flash") {
+      const std::string* path = value();
+      if (path == nullptr || path->empty()) return {std::nullopt, "--flash needs the path of a flash file"};
+      line.flashPath = *path;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return {std::nullopt, "unknown option '" + argument + "' (see --help)"};
     } else {
@@ -100,6 +104,8 @@ Options:
   --realtime             run a headless device in wall-clock time instead
   --run-for DURATION     how long a headless run lasts in device time, e.g. 30s, 1500ms, 2min;
                          without it the run lasts until the device powers off
+  --flash FILE           keep the unit's settings (its 32 KB flash memory) in FILE instead of
+                         the .dat file beside the program; a missing file is created
   -h, --help             show this help and exit
   --version              show the version and exit
 )";

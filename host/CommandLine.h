@@ -16,6 +16,7 @@ struct CommandLine {
   bool headless = false;
   bool realtime = false;
   std::uint32_t runForMs = 0;  // 0: until the device powers off
+  std::string flashPath;       // empty: the flash file beside the program
   // Arguments that are not options; the factory test words are looked for in these.
   std::vector<std::string> words;
 };

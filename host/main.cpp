@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   options.runForMs = line.runForMs;
   options.mode = selectStartMode(line.words);
   options.paths = derivePaths(runningProgramPath(argv[0]));
+  if (!line.flashPath.empty()) options.paths.flash = line.flashPath;
   const int status = runHeadless(options, std::cout);
   // The device's task threads are never stopped one by one: the process simply ends.
   std::cout.flush();

@@ -541,16 +541,46 @@ bool writeName(DataStream& out, const String& name, std::uint16_t nameBytes) {
   return !markup.isNull() && out.writeBytes(markup.data(), nameBytes);
 }
 
-// A name of `n` markup bytes at the stream's read position; false when the image ends first.
-bool readName(DataStream& in, String& name) {
-  std::uint16_t n = 0;
-  if (!in.readU16(n)) return false;
-  if (n > in.size() - in.readPosition()) return false;
-  name = String(reinterpret_cast<const char*>(in.buffer() + in.readPosition()), n);
-  std::uint8_t skipped = 0;
-  for (std::uint16_t i = 0; i < n; ++i) in.readU8(skipped);
-  return true;
-}
+// Reads a bank's image front to back. Every read checks that the image holds the bytes; a read
+// that does not fit fails and leaves the position where it was.
+class ImageReader {
+ public:
+  ImageReader(const std::uint8_t* image, std::uint32_t size) : image_(image), size_(size) {}
+
+  bool u16(std::uint16_t& value) {
+    const std::uint8_t* p = take(2);
+    if (p == nullptr) return false;
+    value = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+    return true;
+  }
+  bool u32(std::uint32_t& value) {
+    const std::uint8_t* p = take(4);
+    if (p == nullptr) return false;
+    value = readLittleEndian32(p);
+    return true;
+  }
+  // The next `count` bytes, or null when the image ends first.
+  const std::uint8_t* take(std::uint32_t count) {
+    if (count > size_ - position_) return nullptr;
+    const std::uint8_t* p = image_ + position_;
+    position_ += count;
+    return p;
+  }
+  // A u16 length and that many bytes of markup text.
+  bool name(String& out) {
+    std::uint16_t n = 0;
+    if (!u16(n)) return false;
+    const std::uint8_t* bytes = take(n);
+    if (bytes == nullptr) return false;
+    out = String(reinterpret_cast<const char*>(bytes), n);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* image_;
+  std::uint32_t size_;
+  std::uint32_t position_ = 0;
+};
 
 }  // namespace
 
@@ -602,9 +632,7 @@ bool DataStorage::readImage(const std::uint8_t* image) {
 
 bool DataStorage::readImageLocked(const std::uint8_t* image) {
   clearLocked();
-  // The stream only reads: the image is never written through it.
-  DataStream in;
-  in.setBuffer(const_cast<std::uint8_t*>(image), static_cast<std::int32_t>(kImageBytes));
+  ImageReader in(image, kImageBytes);
   const auto fail = [this] {
     clearLocked();
     return false;
@@ -612,7 +640,7 @@ bool DataStorage::readImageLocked(const std::uint8_t* image) {
 
   std::uint16_t groupCount = 0;
   std::uint32_t current = 0;
-  if (!in.readU16(groupCount) || !in.readU32(current)) return fail();
+  if (!in.u16(groupCount) || !in.u32(current)) return fail();
   const auto currentGroup = static_cast<std::int32_t>(current);
   if (groupCount > kGroups || (currentGroup != -1 && !validGroup(currentGroup))) return fail();
   currentGroup_ = currentGroup;
@@ -621,8 +649,8 @@ bool DataStorage::readImageLocked(const std::uint8_t* image) {
     std::uint32_t number = 0, value = 0;
     std::uint16_t itemCount = 0, attribute = 0;
     String name;
-    if (!in.readU32(number) || !in.readU16(itemCount) || !in.readU32(value) ||
-        !readName(in, name) || !in.readU16(attribute)) {
+    if (!in.u32(number) || !in.u16(itemCount) || !in.u32(value) || !in.name(name) ||
+        !in.u16(attribute)) {
       return fail();
     }
     if (number >= kGroups || groups_[number] != nullptr || itemCount > kItems) return fail();
@@ -634,8 +662,8 @@ bool DataStorage::readImageLocked(const std::uint8_t* image) {
       std::uint32_t itemNumber = 0;
       std::uint16_t attributeA = 0, attributeB = 0, elementCount = 0;
       String itemName;
-      if (!in.readU32(itemNumber) || !in.readU16(attributeA) || !readName(in, itemName) ||
-          !in.readU16(attributeB) || !in.readU16(elementCount)) {
+      if (!in.u32(itemNumber) || !in.u16(attributeA) || !in.name(itemName) || !in.u16(attributeB) ||
+          !in.u16(elementCount)) {
         return fail();
       }
       if (itemNumber >= kItems || group->items[itemNumber] != nullptr || elementCount > kElements) {
@@ -650,10 +678,12 @@ bool DataStorage::readImageLocked(const std::uint8_t* image) {
       item->attributeB = attributeB;
       for (int e = 0; e < elementCount; ++e) {
         StorageElement element;
-        if (!in.readBytes(element.data.data(), element.data.size()) || !in.readU32(element.first) ||
-            !in.readU32(element.second) || !fitsImage(StorageElement::kImageBytes)) {
+        const std::uint8_t* data = in.take(static_cast<std::uint32_t>(element.data.size()));
+        if (data == nullptr || !in.u32(element.first) || !in.u32(element.second) ||
+            !fitsImage(StorageElement::kImageBytes)) {
           return fail();
         }
+        std::memcpy(element.data.data(), data, element.data.size());
         item->elements[static_cast<std::size_t>(item->elementCount++)] = element;
         image_ += StorageElement::kImageBytes;
       }
@@ -665,15 +695,11 @@ bool DataStorage::readImageLocked(const std::uint8_t* image) {
   for (;;) {
     std::uint32_t id = 0;
     std::uint16_t slot = 0, length = 0;
-    if (!in.readU32(id) || !in.readU16(slot) || !in.readU16(length)) break;
+    if (!in.u32(id) || !in.u16(slot) || !in.u16(length)) break;
     if (id >= static_cast<std::uint32_t>(kRecordIds) || slot >= kSlots) break;
-    if (length > in.size() - in.readPosition()) return fail();
-    const std::uint8_t* bytes = in.buffer() + in.readPosition();
+    const std::uint8_t* bytes = in.take(length);
+    if (bytes == nullptr) return fail();
     if (store(static_cast<int>(id), slot, bytes, length) != StorageOk) return fail();
-    for (std::uint16_t i = 0; i < length; ++i) {
-      std::uint8_t skipped = 0;
-      in.readU8(skipped);
-    }
   }
   return true;
 }
@@ -697,6 +723,11 @@ DataStorage::LoadedBank DataStorage::load(platform::FlashFile* flash) {
     }
   }
   return loaded;
+}
+
+bool DataStorage::useFlash(platform::FlashFile* flash) {
+  Mutex::Guard guard(mutex_);
+  return flash_.open(flash);
 }
 
 std::uint32_t DataStorage::save() {

@@ -148,6 +148,8 @@ class DataStorage {
   // non-zero byte keeps only records 85 and 86. `flash` may be null: no flash, an empty store,
   // and saves that keep nothing.
   LoadedBank load(platform::FlashFile* flash);
+  // Opens the flash for later saves, keeping the store as it is. False when it cannot be opened.
+  bool useFlash(platform::FlashFile* flash);
   // Writes the whole store into both banks, bank 0 first: each bank is erased, written, read
   // back and only then given its checksum, and everything is on the disk before the next bank is
   // touched, so a power loss at any moment leaves at least one complete bank. StorageNotKept when

@@ -74,7 +74,8 @@ const char* modeName(const StartMode& mode) {
 int runHeadless(const HeadlessOptions& options, std::ostream& report) {
   // The platform lives as long as the process: the device's threads keep using it.
   auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
-                                                           : platform::HostPlatform::Time::Virtual);
+                                                           : platform::HostPlatform::Time::Virtual,
+                                          options.paths.flash);
   platform::Clock* clock = &host->clock();
   auto* trace = new StartupTrace;
 

@@ -6,6 +6,8 @@
 namespace r50::platform {
 
 // The host file that holds the unit's 32 KB serial flash, byte n of the flash at offset n.
+// The firmware's flash driver calls it under the kernel lock, on a task thread: implementations
+// must not use the host's allocator or take host locks that a stopped task could hold.
 class FlashFile {
  public:
   virtual ~FlashFile() = default;

@@ -12,9 +12,13 @@ std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
 }
 }  // namespace
 
-HostPlatform::HostPlatform(Time time)
+HostPlatform::HostPlatform(Time time, const std::string& flashPath)
     : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {
   platform_.lcd = &lcd_;
+  if (!flashPath.empty()) {
+    flash_ = std::make_unique<PosixFlashFile>(flashPath);
+    platform_.flash = flash_.get();
+  }
 }
 
 }  // namespace r50::platform

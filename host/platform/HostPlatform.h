@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "host/lcd/LcdImage.h"
 #include "host/platform/Platform.h"
+#include "host/platform/PosixFlashFile.h"
 #include "host/platform/PosixThreads.h"
 
 namespace r50::platform {
@@ -16,7 +18,8 @@ class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };
 
-  explicit HostPlatform(Time time);
+  // With a flash path, the device keeps its flash memory in that file.
+  explicit HostPlatform(Time time, const std::string& flashPath = {});
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 
@@ -31,6 +34,7 @@ class HostPlatform final : public Shell {
   PosixThreads threads_;
   std::unique_ptr<Clock> clock_;
   lcd::LcdImage lcd_;
+  std::unique_ptr<PosixFlashFile> flash_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};
 };

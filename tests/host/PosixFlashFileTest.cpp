@@ -1,0 +1,154 @@
+// The flash file on the host's disk: created erased and private, used as it is when present,
+// refused plainly when it cannot serve as the flash.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/platform/PosixFlashFile.h"
+
+namespace r50::platform {
+namespace {
+
+using ::testing::HasSubstr;
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder for each test, removed with everything in it afterwards.
+class FlashFileFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/r50-flash-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+  std::string path(const char* name) const { return folder_ + "/" + name; }
+
+  static Bytes contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void put(const std::string& file, const Bytes& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string folder_;
+};
+
+TEST_F(FlashFileFolder, AMissingFileIsCreatedErasedForTheOwnerOnly) {
+  PosixFlashFile file(path("unit.dat"));
+  ASSERT_TRUE(file.open());
+  EXPECT_TRUE(file.isWritable());
+  EXPECT_FALSE(file.hasWarned());
+  EXPECT_EQ(contents(path("unit.dat")), Bytes(32768, 0xFF));
+  struct stat status {};
+  ASSERT_EQ(::stat(path("unit.dat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(FlashFileFolder, AnExistingFileIsUsedAsItIs) {
+  put(path("unit.dat"), Bytes(100, 'A'));
+  PosixFlashFile file(path("unit.dat"));
+  ASSERT_TRUE(file.open());
+  EXPECT_EQ(contents(path("unit.dat")), Bytes(100, 'A')) << "opening changes nothing";
+
+  Bytes buffer(200, 0);
+  EXPECT_EQ(file.read(50, buffer.data(), buffer.size()), 50u) << "a short file reads short";
+  const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  ASSERT_TRUE(file.write(90, ten.data(), ten.size()));
+  ASSERT_TRUE(file.flush());
+  Bytes back(10);
+  EXPECT_EQ(file.read(90, back.data(), back.size()), 10u);
+  EXPECT_EQ(back, ten);
+}
+
+TEST_F(FlashFileFolder, WhatCannotServeAsTheFlashIsRefusedWithOneNotice) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+  struct Case {
+    std::string file;
+    const char* problem;
+  } cases[] = {
+      {path("fifo"), "is not a regular file"},
+      {path("folder"), "cannot be opened (Is a directory)"},
+      {path("missing/unit.dat"), "cannot be created (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    PosixFlashFile file(c.file);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.open()) << c.file;
+    EXPECT_FALSE(file.open()) << "asked again";
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(file.write(0, &byte, 1));
+    EXPECT_FALSE(file.flush());
+    EXPECT_EQ(file.read(0, &byte, 1), 0u);
+    const std::string notice = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(notice, "r50emu: the flash file '" + c.file + "' " + c.problem +
+                          "; the settings will not be kept after this run.\n");
+    EXPECT_TRUE(file.hasWarned());
+  }
+  EXPECT_EQ(::access(path("missing").c_str(), F_OK), -1) << "nothing was made on the way";
+}
+
+TEST_F(FlashFileFolder, AReadOnlyFileStillGivesItsSettings) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  put(path("unit.dat"), Bytes(32768, 0x42));
+  ASSERT_EQ(::chmod(path("unit.dat").c_str(), 0400), 0);
+  PosixFlashFile file(path("unit.dat"));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(file.open());
+  std::uint8_t byte = 0;
+  EXPECT_EQ(file.read(5, &byte, 1), 1u);
+  EXPECT_EQ(byte, 0x42);
+  EXPECT_FALSE(file.write(5, &byte, 1));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot be written"));
+}
+
+// The program run as a user runs it, with its flash file given on the command line.
+std::string runProgram(const std::string& arguments, int& status) {
+  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return output;
+}
+
+TEST_F(FlashFileFolder, TheProgramKeepsItsFlashWhereItIsTold) {
+  int status = -1;
+  std::string output = runProgram("--headless --run-for 200ms --flash '" + path("unit.dat") + "'", status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_THAT(output, HasSubstr("Flash file: " + path("unit.dat")));
+  EXPECT_EQ(contents(path("unit.dat")), Bytes(32768, 0xFF));
+
+  // A flash file that cannot be used: the device runs all the same, and the user hears of it once.
+  output = runProgram("--headless --run-for 200ms --flash '" + folder_ + "'", status);
+  EXPECT_EQ(status, 0) << output;
+  const std::string notice = "settings will not be kept";
+  ASSERT_THAT(output, HasSubstr(notice));
+  EXPECT_EQ(output.find(notice), output.rfind(notice));
+  EXPECT_THAT(output, HasSubstr("ran 200 ms of device time"));
+
+  output = runProgram("--headless --flash", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_THAT(output, HasSubstr("--flash needs the path of a flash file"));
+}
+
+}  // namespace
+}  // namespace r50::platform
