@@ -1,0 +1,177 @@
+// The 26 box styles of a Surface: fills, bevels, frames and splits.
+#include <utility>
+
+#include "graphics/Surface.h"
+
+namespace r50 {
+
+// Outer and inner edges of a bevel: the top row and left column of each ring in the first two
+// slots, the right column and bottom row in the other two, drawn in that order; then the fill
+// (none when `fill` is negative).
+void Surface::bevel(int x1, int y1, int x2, int y2, int outerTopLeft, int innerTopLeft,
+                    int outerBottomRight, int innerBottomRight, int fill) {
+  const std::uint8_t* colours = state_.colours;
+  spanClipped(x1, y1, x2, colours[outerTopLeft]);
+  columnClipped(x1, y1 + 1, y2 - 1, colours[outerTopLeft]);
+  spanClipped(x1 + 1, y1 + 1, x2 - 1, colours[innerTopLeft]);
+  columnClipped(x1 + 1, y1 + 2, y2 - 2, colours[innerTopLeft]);
+  columnClipped(x2, y1, y2, colours[outerBottomRight]);
+  spanClipped(x1, y2, x2, colours[outerBottomRight]);
+  columnClipped(x2 - 1, y1 + 1, y2 - 1, colours[innerBottomRight]);
+  spanClipped(x1 + 1, y2 - 1, x2 - 1, colours[innerBottomRight]);
+  if (fill >= 0) fillRect(x1 + 2, y1 + 2, x2 - 2, y2 - 2, colours[fill]);
+}
+
+void Surface::box(int x1, int y1, int x2, int y2, int style) {
+  // The box may change any part of the drawing state; it is all put back at the end.
+  const GraphicsState saved = state_;
+  const std::uint8_t* colours = state_.colours;
+  const int h = y2 - y1 + 1;
+  const int w = x2 - x1 + 1;
+  switch (style) {
+    case BoxFillAlternate:
+      fillRect(x1, y1, x2, y2, colours[SlotFillAlternate]);
+      break;
+    case BoxFillAlternate2:
+      fillRect(x1, y1, x2, y2, colours[SlotFillAlternate2]);
+      break;
+    case BoxRaised:
+    case BoxRaisedAlternate:
+    case BoxRaisedAlternate2:
+    case BoxRaisedEmpty: {
+      if (h <= 3) break;
+      const int fill = style == BoxRaised            ? SlotFill
+                       : style == BoxRaisedAlternate ? SlotFillAlternate
+                       : style == BoxRaisedAlternate2 ? SlotFillAlternate2
+                                                      : -1;
+      bevel(x1, y1, x2, y2, SlotBevelHighlight, SlotBevelLight, SlotBevelDark, SlotBevelShadow, fill);
+      break;
+    }
+    case BoxSunken:
+    case BoxSunkenAlternate:
+    case BoxSunkenAlternate2:
+    case BoxSunkenEmpty: {
+      if (h <= 3) break;
+      const int fill = style == BoxSunken            ? SlotFill
+                       : style == BoxSunkenAlternate ? SlotFillAlternate
+                       : style == BoxSunkenAlternate2 ? SlotFillAlternate2
+                                                      : -1;
+      bevel(x1, y1, x2, y2, SlotBevelShadow, SlotBevelDark, SlotBevelHighlight, SlotBevelLight, fill);
+      break;
+    }
+    case BoxEtched: {
+      if (h <= 3) break;
+      const std::uint8_t light = colours[SlotBevelLight], shadow = colours[SlotBevelShadow];
+      spanClipped(x1 + 1, y1 + 1, x2, light);
+      spanClipped(x1 + 1, y2, x2, light);
+      columnClipped(x1 + 1, y1 + 2, y2, light);
+      columnClipped(x2, y1 + 2, y2, light);
+      spanClipped(x1, y1, x2 - 1, shadow);
+      spanClipped(x1, y2 - 1, x2 - 1, shadow);
+      columnClipped(x1, y1 + 1, y2 - 2, shadow);
+      columnClipped(x2 - 1, y1 + 1, y2 - 2, shadow);
+      break;
+    }
+    case BoxPattern: {
+      // The pattern tiled over the box: its code-1 pixels leave the Surface as it was.
+      if (!state_.pattern || !state_.pattern->valid()) break;
+      for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) patternPixel(x, y);
+      }
+      break;
+    }
+    case BoxFrame:
+      spanClipped(x1, y1, x2, colours[SlotPen]);
+      columnClipped(x1, y1 + 1, y2 - 1, colours[SlotPen]);
+      columnClipped(x2, y1 + 1, y2 - 1, colours[SlotPen]);
+      spanClipped(x1, y2, x2, colours[SlotPen]);
+      break;
+    case BoxThinRaised:
+    case BoxThinRaisedAlternate:
+    case BoxThinRaisedAlternate2: {
+      if (h <= 1) break;
+      const int fill = style == BoxThinRaised ? SlotFill
+                       : style == BoxThinRaisedAlternate ? SlotFillAlternate
+                                                         : SlotFillAlternate2;
+      spanClipped(x1, y1, x2, colours[SlotBevelLight]);
+      columnClipped(x1, y1 + 1, y2 - 1, colours[SlotBevelLight]);
+      columnClipped(x2, y1, y2, colours[SlotBevelDark]);
+      spanClipped(x1, y2, x2, colours[SlotBevelDark]);
+      fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[fill]);
+      break;
+    }
+    case BoxThinSunken:
+    case BoxThinSunkenAlternate:
+    case BoxThinSunkenAlternate2: {
+      if (h <= 1) break;
+      const int fill = style == BoxThinSunken ? SlotFill
+                       : style == BoxThinSunkenAlternate ? SlotFillAlternate
+                                                         : SlotFillAlternate2;
+      spanClipped(x1, y1, x2 - 1, colours[SlotBevelShadow]);
+      columnClipped(x1, y1, y2 - 1, colours[SlotBevelShadow]);
+      columnClipped(x2, y1, y2, colours[SlotBevelLight]);
+      spanClipped(x1, y2, x2, colours[SlotBevelLight]);
+      fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[fill]);
+      break;
+    }
+    case BoxFramedFill:
+      fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[SlotFill]);
+      ring(x1, y1, x2, y2, colours[SlotPen]);
+      break;
+    case BoxSplitHorizontal: {
+      if (h < 4) break;
+      // A groove across the box: shadow above, light below, a dark and a highlight row between.
+      const int a = (h - 4) / 2, b = h - 4 - a, r = y1 + a + 1;
+      const std::uint8_t shadow = colours[SlotBevelShadow], light = colours[SlotBevelLight];
+      spanClipped(x1 + 1, y1, x2 - 1, shadow);
+      for (int y = y1 + 1; y <= y1 + a; ++y) spanClipped(x1, y, x2, shadow);
+      pixelClipped(x1, r, shadow);
+      pixelClipped(x2, r, shadow);
+      spanClipped(x1 + 1, r, x2 - 1, colours[SlotBevelDark]);
+      spanClipped(x1 + 1, r + 1, x2 - 1, colours[SlotBevelHighlight]);
+      pixelClipped(x1, r + 1, light);
+      pixelClipped(x2, r + 1, light);
+      for (int y = y2 - b; y <= y2 - 1; ++y) spanClipped(x1, y, x2, light);
+      spanClipped(x1 + 1, y2, x2 - 1, light);
+      break;
+    }
+    case BoxSplitVertical: {
+      if (w < 4 || h <= 1) break;
+      const int a = (w - 4) / 2, b = w - 4 - a, c = x1 + a + 1;
+      const std::uint8_t shadow = colours[SlotBevelShadow], light = colours[SlotBevelLight];
+      columnClipped(x1, y1 + 1, y2 - 1, shadow);
+      for (int x = x1 + 1; x <= x1 + a; ++x) columnClipped(x, y1, y2, shadow);
+      pixelClipped(c, y1, shadow);
+      pixelClipped(c, y2, shadow);
+      columnClipped(c, y1 + 1, y2 - 1, colours[SlotBevelDark]);
+      columnClipped(c + 1, y1 + 1, y2 - 1, colours[SlotBevelHighlight]);
+      pixelClipped(c + 1, y1, light);
+      pixelClipped(c + 1, y2, light);
+      for (int x = x2 - b; x <= x2 - 1; ++x) columnClipped(x, y1, y2, light);
+      columnClipped(x2, y1 + 1, y2 - 1, light);
+      break;
+    }
+    case BoxDoubleBevel: {
+      if (h <= 9) break;
+      // Five rings deep: highlight and light outside, a band of the fill, shadow and dark inside.
+      const int rings[5] = {SlotBevelHighlight, SlotBevelLight, SlotFill, SlotBevelShadow, SlotBevelDark};
+      for (int k = 0; k < 5; ++k) ring(x1 + k, y1 + k, x2 - k, y2 - k, colours[rings[k]]);
+      fillRect(x1 + 5, y1 + 5, x2 - 5, y2 - 5, colours[SlotFill]);
+      break;
+    }
+    case BoxDoubleFrame:
+      if (h <= 3) break;
+      ring(x1, y1, x2, y2, colours[SlotBevelLight]);
+      ring(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[SlotBevelDark]);
+      fillRect(x1 + 2, y1 + 2, x2 - 2, y2 - 2, colours[SlotFill]);
+      break;
+    case BoxNone:
+      break;
+    default:
+      fillRect(x1, y1, x2, y2, colours[SlotFill]);
+      break;
+  }
+  state_ = saved;
+}
+
+}  // namespace r50
