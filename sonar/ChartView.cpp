@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "graphics/Canvas.h"
+#include "graphics/DrawingStyle.h"
+#include "graphics/GraphicsRegistry.h"
 #include "sonar/SonarEngine.h"
 
 namespace r50 {
@@ -25,8 +28,9 @@ bool ChartView::make(std::int16_t visibleWidth, std::int16_t visibleHeight, std:
     // Magnifications of 2, 4 and 8; a step at or below the base view's copies it 1:1.
     zoomStep_ = static_cast<std::int16_t>(std::clamp<int>(zoomStep, base_->zoomStep_, base_->zoomStep_ + 3));
   }
-  pixels_ = SharedArray<std::uint8_t>::make(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-  return !pixels_.isNull();
+  // A ring Surface of the registry, charged to its memory budget.
+  return graphicsRegistry().createSurface(width_, height_, false, SurfaceOwnMemory, bitmap_) == GraphicsOk &&
+         bitmap_ && bitmap_->valid();
 }
 
 int ChartView::ringColumn(int age) const {
@@ -46,8 +50,17 @@ void ChartView::copyVisible(std::uint8_t* out, int stride) const {
   }
 }
 
-void ChartView::fill(std::uint8_t colour) {
-  std::fill(pixels_.begin(), pixels_.end(), colour);
+void ChartView::drawOn(Canvas& canvas, int x, int y) const {
+  const int columns = std::min(visibleWidth_, width_);
+  const int rows = std::min(visibleHeight_, height_);
+  // Column by column: the ring runs back in time from the newest column, the screen forward.
+  for (int dx = 0; dx < columns; ++dx) canvas.copyView(x + dx, y, 1, rows, bitmap_, ringColumn(columns - 1 - dx), 0, false);
+}
+
+void ChartView::fill(std::uint8_t pixelValue) {
+  const PixelMap& pixels = bitmap_->pixels();
+  const auto both = static_cast<std::uint8_t>(((pixelValue & 0x0F) << 4) | (pixelValue & 0x0F));
+  std::fill_n(pixels.bytes(), pixels.byteCount(), both);
 }
 
 void ChartView::restart(std::uint32_t time, std::uint8_t background) {
@@ -60,8 +73,8 @@ void ChartView::restart(std::uint32_t time, std::uint8_t background) {
   newestColumn_ = writeColumn_;
 }
 
-void ChartView::paintColumn(const std::uint8_t* column) {
-  for (int row = 0; row < height_; ++row) at(writeColumn_, row) = column[row];
+void ChartView::paintColumn(const std::uint8_t* column, const std::uint8_t* pixelMap) {
+  for (int row = 0; row < height_; ++row) set(writeColumn_, row, pixelMap[column[row]]);
 }
 
 void ChartView::paintMagnified(int baseColumn, int column) {
@@ -69,11 +82,11 @@ void ChartView::paintMagnified(int baseColumn, int column) {
   const int shift = magnification();
   for (int row = 0; row < height_; ++row) {
     const int source = topRow_ + (row >> shift);
-    at(column, row) = source >= 0 && source < base.height_ ? base.pixel(baseColumn, source) : background_;
+    set(column, row, source >= 0 && source < base.height_ ? base.pixel(baseColumn, source) : background_);
   }
 }
 
-void ChartView::drawSymbol(const FishSymbol& symbol, int age, int row) {
+void ChartView::drawSymbol(const FishSymbol& symbol, int age, int row, const std::uint8_t* pixelMap) {
   // The symbol ends just before the column of the ping that recorded the fish: its columns are
   // the `width` pings older than that one.
   for (int sx = 0; sx < symbol.width; ++sx) {
@@ -84,7 +97,7 @@ void ChartView::drawSymbol(const FishSymbol& symbol, int age, int row) {
       const int y = row + sy;
       if (y < 0 || y >= height_) continue;
       const std::uint8_t value = symbol.at(sx, sy);
-      if (value != FishSymbol::kTransparent) at(column, y) = value;
+      if (value != FishSymbol::kTransparent) set(column, y, pixelMap[value]);
     }
   }
 }

@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "foundation/DeviceHeap.h"
-#include "foundation/SharedArray.h"
 #include "foundation/SharedHandle.h"
+#include "graphics/Surface.h"
 #include "sonar/FishSymbols.h"
 
 namespace r50 {
 
+class Canvas;
 class SonarEngine;
 
 // One scrolling picture of the sonar chart: a ring bitmap into which the sonar engine paints one
@@ -17,10 +18,12 @@ class SonarEngine;
 // holds the view through a shared handle, places it and copies its visible part to the screen,
 // newest column at the right edge.
 //
-// Pixels are colour indices (the LCD palette indices the column palette and the fish symbols
-// use), one byte each. The write column walks backwards through the ring in the normal chart
-// direction, so the column written after the newest lies to its left in the ring and the picture
-// read from the newest column onwards runs back in time.
+// The bitmap is a Surface of the graphics registry (4-bit pixels). The engine colours each ping
+// with LCD palette indices (the column palette's entries 188..252, whose gray levels it sets in the
+// registry) and writes them through the registry's pixel map table. The write column walks
+// backwards through the ring in the normal chart direction, so the column written after the
+// newest lies to its left in the ring and the picture read from the newest column onwards runs
+// back in time; drawView turns it round so the newest column is at the right.
 class ChartView : public HeapObject {
  public:
   // A zoomed view's bitmap is larger than what it shows: room for fish symbols at its edges.
@@ -59,14 +62,17 @@ class ChartView : public HeapObject {
 
   // The ring column holding the column `age` pings older than the newest (age 0: the newest).
   int ringColumn(int age) const;
-  // The pixel at bitmap position (ring column, row).
-  std::uint8_t pixel(int column, int row) const {
-    return pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
-                   static_cast<std::size_t>(column)];
-  }
-  // The visible picture in screen order: `out` gets visibleHeight rows of visibleWidth colour
-  // indices, `stride` apart, newest column at the right.
+  // The pixel value (0..15) at bitmap position (ring column, row).
+  std::uint8_t pixel(int column, int row) const { return bitmap_->pixel(column, row); }
+  // The pixel value the picture starts from: the water background.
+  std::uint8_t backgroundPixel() const { return background_; }
+  const SurfaceHandle& surface() const { return bitmap_; }
+  // The visible picture in screen order: `out` gets visibleHeight rows of visibleWidth pixel
+  // values, `stride` apart, newest column at the right.
   void copyVisible(std::uint8_t* out, int stride) const;
+  // Copies the visible picture onto `canvas` with its top left corner at (x, y), newest column
+  // at the right.
+  void drawOn(Canvas& canvas, int x, int y) const;
 
  private:
   friend class SonarEngine;
@@ -76,21 +82,23 @@ class ChartView : public HeapObject {
   bool make(std::int16_t visibleWidth, std::int16_t visibleHeight, std::int16_t zoomStep,
             std::int16_t topRow, std::int16_t channel, SharedHandle<ChartView> base);
 
-  void fill(std::uint8_t colour);
-  // Starts the picture again, empty, at time stamp `time`.
+  void fill(std::uint8_t pixelValue);
+  // Starts the picture again, empty (pixel value `background`), at time stamp `time`.
   void restart(std::uint32_t time, std::uint8_t background);
-  // Paints `column` (height() colour indices) at the write column.
-  void paintColumn(const std::uint8_t* column);
+  // Paints `column` (height() colour indices) at the write column through `pixelMap`.
+  void paintColumn(const std::uint8_t* column, const std::uint8_t* pixelMap);
   // Paints the write column from the base view's column of the same age, magnified.
   void paintMagnified(int age, int column);
   // Draws a fish symbol whose right edge lies just older than the column `age` pings old, with its
-  // top at `row`. Pixels outside the painted ring or the bitmap are left out.
-  void drawSymbol(const FishSymbol& symbol, int age, int row);
+  // top at `row`, its colours through `pixelMap`. Pixels outside the painted ring or the bitmap
+  // are left out.
+  void drawSymbol(const FishSymbol& symbol, int age, int row, const std::uint8_t* pixelMap);
   // The newest column has been painted at time stamp `time`: the write column moves on.
   void advance(std::uint32_t time, bool reversed);
-  std::uint8_t& at(int column, int row) {
-    return pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
-                   static_cast<std::size_t>(column)];
+  void set(int column, int row, std::uint8_t pixelValue) {
+    std::uint8_t& pair = bitmap_->pixels().row(row)[column >> 1];
+    pair = (column & 1) != 0 ? static_cast<std::uint8_t>((pair & 0xF0) | (pixelValue & 0x0F))
+                             : static_cast<std::uint8_t>((pair & 0x0F) | (pixelValue << 4));
   }
 
   std::int16_t x_ = 0;
@@ -103,7 +111,7 @@ class ChartView : public HeapObject {
   std::int16_t spare_ = 0;
   std::int16_t topRow_ = 0;
   SharedHandle<ChartView> base_;
-  SharedArray<std::uint8_t> pixels_;
+  SurfaceHandle bitmap_;
   std::int16_t zoomStep_ = 0;
   float depthPerRow_ = 0.0f;
   std::int16_t channel_ = 0;

@@ -5,6 +5,8 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Random.h"
+#include "graphics/Canvas.h"
+#include "graphics/GraphicsRegistry.h"
 #include "kernel/KernelLock.h"
 #include "kernel/QueueDirectory.h"
 #include "sonar/ColumnResampler.h"
@@ -38,8 +40,6 @@ std::int16_t scaleRow(std::int16_t row, int height) {
 
 SonarEngine::SonarEngine() {
   for (List& l : lists_) l.make(kSubscribersPerList);
-  lcdLevels_.fill(0);
-  for (int i = 0; i < 16; ++i) lcdLevels_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
   applyPalette();
 }
 
@@ -291,12 +291,21 @@ void SonarEngine::resampleDepthColumn() {
 
 // ---- Chart views -----------------------------------------------------------------------------
 
+void SonarEngine::refreshPixelMap() { graphicsRegistry().copyPixelMapTable(pixelMap_); }
+
+std::uint8_t SonarEngine::backgroundPixel() {
+  refreshPixelMap();
+  return pixelMap_[conditioner_.palette().segment(1).background];
+}
+
 void SonarEngine::paintViews() {
+  if (viewCount_ == 0) return;
+  refreshPixelMap();
   for (std::int16_t i = 0; i < viewCount_; ++i) {
     ChartView& view = *views_[static_cast<std::size_t>(i)];
     if (view.channel() != channel_ || !view.isBase()) continue;
     resampleColumn(rawPing_.data(), kRawPingSamples, scratch_.data(), view.height());
-    view.paintColumn(scratch_.data());
+    view.paintColumn(scratch_.data(), pixelMap_);
   }
   for (std::int16_t i = 0; i < viewCount_; ++i) {
     ChartView& view = *views_[static_cast<std::size_t>(i)];
@@ -322,7 +331,7 @@ void SonarEngine::drawFish(ChartView& view) {
     const int row = roundNearest(fish.depth / view.depthPerRow()) - topRow;
     if (row < 0 || row >= view.height()) return;
     const int age = static_cast<int>(newest - fish.timeStamp);
-    view.drawSymbol(fishSymbol(static_cast<int>(fish.sizeClass) + view.zoomStep()), age, row);
+    view.drawSymbol(fishSymbol(static_cast<int>(fish.sizeClass) + view.zoomStep()), age, row, pixelMap_);
   });
 }
 
@@ -346,7 +355,7 @@ SharedHandle<ChartView> SonarEngine::createView(std::int16_t visibleWidth, std::
   const float range = range_.rangeBottom - range_.rangeTop;
   view->depthPerRow_ = isBase ? range / static_cast<float>(view->height())
                               : base->depthPerRow_ / static_cast<float>(1 << view->magnification());
-  view->restart(processed_, conditioner_.palette().segment(1).background);
+  view->restart(processed_, backgroundPixel());
   if (!isBase) {
     // A new zoomed view shows what its base view already holds.
     const int columns = std::min<int>(view->width(), base->paintedColumns());
@@ -373,6 +382,11 @@ void SonarEngine::copyView(const ChartView& view, std::uint8_t* out, int stride)
   view.copyVisible(out, stride);
 }
 
+void SonarEngine::drawView(const ChartView& view, Canvas& canvas, int x, int y) {
+  Mutex::Guard guard(lock_);
+  view.drawOn(canvas, x, y);
+}
+
 int SonarEngine::viewCount() {
   Mutex::Guard guard(lock_);
   return viewCount_;
@@ -395,7 +409,7 @@ void SonarEngine::setChartDirection(bool reversed) {
   if (reversed == reversed_) return;
   reversed_ = reversed;
   for (std::int16_t i = 0; i < viewCount_; ++i) {
-    views_[static_cast<std::size_t>(i)]->restart(processed_, conditioner_.palette().segment(1).background);
+    views_[static_cast<std::size_t>(i)]->restart(processed_, backgroundPixel());
   }
 }
 
@@ -508,14 +522,10 @@ std::size_t SonarEngine::read(int record, std::uint8_t* out, std::size_t length)
 }
 
 void SonarEngine::applyPalette() {
-  const ColumnPalette& palette = conditioner_.palette();
-  for (int i = 0; i < ColumnPalette::kEntries; ++i) {
-    lcdLevels_[static_cast<std::size_t>(ColumnPalette::kFirstEntry + i)] =
-        static_cast<std::uint8_t>(palette.grayLevel(i) / 16);
-  }
+  // The chart's LCD palette entries take the palette's gray levels.
+  GraphicsRegistry& registry = graphicsRegistry();
+  conditioner_.palette().applyTo([&](std::uint8_t index, std::uint8_t level) { registry.setGray(index, level); });
 }
-
-std::uint8_t SonarEngine::lcdLevel(std::uint8_t colourIndex) const { return lcdLevels_[colourIndex]; }
 
 void SonarEngine::configureFish() {
   fish_.configure(depthPerRawSample_, range_.rangeTop, 0.0f, options_.fishDepths != 0);
@@ -600,7 +610,7 @@ void SonarEngine::applyRange(const RangeRecord& requested) {
     store(RangeRecordId, bytes, sizeof bytes);
     range_ = range;
   } else {
-    const std::uint8_t background = conditioner_.palette().segment(1).background;
+    const std::uint8_t background = backgroundPixel();
     const bool restart = !(old.rangeTop == 0.0f && range.rangeTop == 0.0f);
     if (restart) fish_.discardAll();
     receivedAtRangeChange_ = received_;

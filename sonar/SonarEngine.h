@@ -20,6 +20,8 @@
 
 namespace r50 {
 
+class Canvas;
+
 // The sonar engine: turns pings into the chart, the digital depth, the fish and the sensor
 // values, and tells its subscribers. One object for the whole run, owned by the `Sonar` task
 // (priority 190, component 20), which processes the pings; the tick's 50 ms duty requests them.
@@ -119,8 +121,10 @@ class SonarEngine : public HeapObject {
                                      bool isBase);
   // Moves a zoomed view's window within its base view and repaints it from the base view.
   void moveView(ChartView& view, std::int16_t topRow);
-  // Copies the visible part of a view in screen order (see ChartView::copyVisible) under the
-  // engine lock, so the picture is never half-painted.
+  // Copies the visible part of a view in screen order, newest column at the right, onto a page's
+  // canvas at (x, y); under the engine lock, so the picture is never half-painted.
+  void drawView(const ChartView& view, Canvas& canvas, int x, int y);
+  // The same into a buffer of pixel values (see ChartView::copyVisible).
   void copyView(const ChartView& view, std::uint8_t* out, int stride);
   int viewCount();
   // Chart direction: columns written right to left (false, normal) or left to right.
@@ -147,9 +151,6 @@ class SonarEngine : public HeapObject {
   // The rows of the last processed ping, in raw samples.
   std::int16_t lastBottomRow() const { return lastBottomRow_; }
   std::int16_t lastSurfaceRow() const { return lastSurfaceRow_; }
-  // The colour index of every pixel value the chart uses mapped to a 4-bit LCD level: 0..15 as
-  // they are, the chart's entries by their gray level.
-  std::uint8_t lcdLevel(std::uint8_t colourIndex) const;
   bool isReady() const;
 
  private:
@@ -183,6 +184,8 @@ class SonarEngine : public HeapObject {
   void drawFish(ChartView& view);
   void applyColumnOptions();
   void applyPalette();
+  void refreshPixelMap();
+  std::uint8_t backgroundPixel();
   void configureFish();
   void applyRange(const RangeRecord& range);
   void saveSensitivityNow();
@@ -243,8 +246,8 @@ class SonarEngine : public HeapObject {
   bool emptyPings_ = true;
   std::int16_t lastBottomRow_ = 0;
   std::int16_t lastSurfaceRow_ = 0;
-  // The gray level of each chart palette entry as a 4-bit LCD level.
-  std::array<std::uint8_t, 256> lcdLevels_{};
+  // The graphics registry's pixel map table (colour index to pixel value), as of the last ping.
+  std::uint8_t pixelMap_[256] = {};
 };
 
 // The device's one sonar engine, made on first use.

@@ -41,7 +41,7 @@ TEST_F(ChartViews, CreationFailsWithoutRoomSizeOrBase) {
 
 TEST_F(ChartViews, TheRingHoldsOneColumnPerProcessedPingNewestAtTheRight) {
   SharedHandle<ChartView> view = engine().createView(8, 40, 0, 0, 0, true);
-  const std::uint8_t background = engine().conditioner().palette().segment(1).background;
+  const std::uint8_t background = view->backgroundPixel();
   cycles(4);  // three processed pings
   EXPECT_EQ(view->paintedColumns(), 3);
   // Written right to left: the newest column lies left of the one before in the ring.
@@ -77,7 +77,7 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheirWindowOfTheBaseView) {
       for (int row = 0; row < zoomed->height(); ++row) {
         const int source = topRow + row / 4;
         const std::uint8_t expected = source < base->height() ? base->pixel(base->ringColumn(age), source)
-                                                             : engine().conditioner().palette().segment(1).background;
+                                                             : zoomed->backgroundPixel();
         ASSERT_EQ(zoomed->pixel(zoomed->ringColumn(age), row), expected) << "age " << age << " row " << row;
       }
     }

@@ -109,8 +109,8 @@ std::vector<PingSeen> runDevice(bool fishSymbols, const std::string& pngName, in
           return;
         }
         std::string error;
-        if (!writeChartPng(sonarEngine(), run.halfway, kViewWidth, kViewHeight, pngPath(pngName + "-300"), &error) ||
-            !writeChartPng(sonarEngine(), run.picture, kViewWidth, kViewHeight, pngPath(pngName + "-600"), &error)) {
+        if (!writeChartPng(run.halfway, kViewWidth, kViewHeight, pngPath(pngName + "-300"), &error) ||
+            !writeChartPng(run.picture, kViewWidth, kViewHeight, pngPath(pngName + "-600"), &error)) {
           output = "png " + error;
           return;
         }
