@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "graphics/Canvas.h"
+#include "graphics/GraphicsRegistry.h"
 #include "tests/sonar/SonarEngineFixture.h"
 
 namespace r50::test {
@@ -85,6 +87,24 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheirWindowOfTheBaseView) {
   expectMagnified(30);
   engine().moveView(*zoomed, 70);
   expectMagnified(70);
+}
+
+TEST_F(ChartViews, APageCanvasGetsTheVisiblePictureNewestColumnAtTheRight) {
+  SharedHandle<ChartView> view = engine().createView(50, 60, 0, 0, 0, true);
+  cycles(80);  // more pings than columns: the ring has wrapped
+  std::vector<std::uint8_t> expected(50 * 60);
+  engine().copyView(*view, expected.data(), 50);
+  SurfaceHandle screen = Surface::make(320, 320);
+  ASSERT_TRUE(screen && screen->valid());
+  Canvas canvas(screen, &graphicsRegistry());
+  engine().drawView(*view, canvas, 7, 9);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 50; ++x) {
+      ASSERT_EQ(screen->pixel(7 + x, 9 + y), expected[static_cast<std::size_t>(y * 50 + x)]) << x << "," << y;
+    }
+  }
+  // The newest column is the last one painted.
+  EXPECT_EQ(screen->pixel(7 + 49, 9 + 30), view->pixel(view->ringColumn(0), 30));
 }
 
 TEST_F(ChartViews, ARangeChangeRescalesEveryView) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sonar/ColumnResampler.h"
+#include "sonar/FishSymbols.h"
 #include "tests/sonar/SonarEngineFixture.h"
 
 namespace r50::test {
@@ -216,6 +217,65 @@ TEST_F(PingCycle, SourceDepthGoesWhereTheFrequencyFlagSays) {
     engine().handle(SourceDepthMessage(42.5f, 1, c.frequencyFlag));
     EXPECT_EQ(engine().readPrimaryDepth().value == 42.5f, c.primary) << c.demo << c.frequencyFlag;
   }
+}
+
+TEST_F(PingCycle, WithoutTheDemoSourceTheChartScrollsOnEmptyPings) {
+  SharedHandle<ChartView> view = engine().createView(40, 30, 0, 0, 0, true);
+  engine().demoSource().markInactive();
+  cycles(10);
+  // The duty posts the empty ping itself; nothing was found in it.
+  EXPECT_EQ(engine().pingsReceived(), 10u);
+  EXPECT_EQ(engine().pingsProcessed(), 9u);
+  EXPECT_EQ(view->paintedColumns(), 9);
+  EXPECT_FALSE(engine().bottomValid());
+  EXPECT_EQ(engine().lastBottomRow(), 2000);
+}
+
+TEST_F(PingCycle, TheSavedSensitivityIsWrittenAtTheNextProcessedPing) {
+  engine().setChartOptions(ChartOptions{32, 0, 1, 0});  // manual: the duty keeps the percent
+  cycles(2);
+  engine().setSavedSensitivity(SavedSensitivity{60, -5});
+  SharedArray<std::uint8_t> bytes;
+  EXPECT_NE(dataStorage().read(SavedSensitivityRecord, 0, bytes), StorageOk);
+  cycle();
+  // The bias follows the noise on every duty; the percent is the one loaded.
+  EXPECT_EQ(engine().getSavedSensitivity().percent, 60);
+}
+
+std::vector<std::uint8_t> soundsPlayed;
+void recordSound(std::uint8_t sound) { soundsPlayed.push_back(sound); }
+
+TEST_F(PingCycle, FishAreRecordedDrawnAndSoundedOnceEachWithFishSymbolsOn) {
+  SharedHandle<ChartView> view = engine().createView(289, 304, 0, 0, 0, true);
+  engine().setSonarOptions(SonarOptions{1, 0, 1, 0});
+  engine().setAlarmSound(&recordSound);
+  engine().setFishAlarm(true);
+  soundsPlayed.clear();
+  cycles(600);
+  FishTracker& fish = engine().fishTracker();
+  ASSERT_GT(fish.fishCount(), 0);
+  EXPECT_EQ(soundsPlayed.size(), static_cast<std::size_t>(fish.fishCount()));
+  int drawn = 0;
+  for (int slot = FishTracker::nextSlot(fish.tail()); ; slot = FishTracker::nextSlot(slot)) {
+    const FishTracker::Fish& f = fish.fish(slot);
+    EXPECT_EQ(soundsPlayed[static_cast<std::size_t>(drawn)], fishSymbol(static_cast<int>(f.sizeClass)).alarmSound);
+    ++drawn;
+    if (slot == fish.head()) break;
+  }
+  // The newest fish is on the chart: its symbol's fill is there, left of its ping's column.
+  const FishTracker::Fish& newest = fish.fish(fish.head());
+  EXPECT_TRUE(newest.drawn);
+  const FishSymbol& symbol = fishSymbol(static_cast<int>(newest.sizeClass));
+  const int age = static_cast<int>(view->newestTime() - newest.timeStamp);
+  const int row = static_cast<int>(std::lround(newest.depth / view->depthPerRow()));
+  int fill = 0;
+  for (int sx = 0; sx < symbol.width; ++sx) {
+    for (int sy = 0; sy < symbol.height; ++sy) {
+      if (symbol.at(sx, sy) != FishSymbol::kFill) continue;
+      fill += view->pixel(view->ringColumn(age + symbol.width - sx), row + sy) == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(fill, 0);
 }
 
 TEST_F(PingCycle, MessagesOfOtherComponentsOrCodesChangeNothing) {
