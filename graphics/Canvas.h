@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "foundation/DeviceHeap.h"
+#include "foundation/String.h"
 #include "graphics/ColourSlot.h"
+#include "graphics/FontTable.h"
 #include "graphics/ImageGroup.h"
 #include "graphics/Rect.h"
 #include "graphics/Surface.h"
@@ -57,6 +59,17 @@ class Canvas : public HeapObject {
   void copyFrom(int x, int y, int w, int h, const SurfaceHandle& source, int sx, int sy, int rowShift);
   void scroll(int x, int y, int w, int h, int dx, int dy);
   void stretchRows(int x1, int y1, int x2, int y2, int a, int b);
+
+  // ---- Fonts and text (CanvasText.cpp) ----
+  // The font of the built-in table; an empty id or one outside 0..30 keeps the current font.
+  void setFont(FontId id);
+  // The metrics of a font id: result 0, or 1 with all four zero for an empty or unknown id.
+  int fontMetrics(FontId id, FontMetrics& metrics) const;
+  // Text in the current font (see TextPainter): flags are TextFlags, layout 0 the main layout.
+  void drawText(int x, int y, const String& text, std::uint32_t flags = 0, int layout = 0);
+  void drawTextSelected(Point at, const String& text, int first, int last, std::uint32_t flags,
+                        int above, int below);
+  void drawTextWrapped(Point at, const String& text);
 
  private:
   Surface* target() const { return surface_ && surface_->valid() ? surface_.get() : nullptr; }

@@ -8,11 +8,13 @@
 #include "foundation/SharedHandle.h"
 #include "graphics/ColourSlot.h"
 #include "graphics/DisplaySettings.h"
+#include "graphics/FontTable.h"
 #include "graphics/ImageGroup.h"
 #include "graphics/Palettes.h"
 #include "graphics/PixelMap.h"
 #include "graphics/Surface.h"
 #include "graphics/SurfaceBudget.h"
+#include "graphics/TextMeasure.h"
 #include "kernel/Mutex.h"
 
 namespace r50::platform {
@@ -107,6 +109,19 @@ class GraphicsRegistry {
   std::uint32_t setLight(std::uint8_t on);
   std::uint8_t getLight();
   std::uint32_t toggleLight();
+
+  // ---- Fonts and text (GraphicsRegistryFonts.cpp) ----
+  // By FontId; result 0, or 1 for an empty or unknown id with the outputs zeroed.
+  std::uint32_t fontMetrics(FontId id, FontMetrics& out);
+  std::uint32_t measureText(FontId id, const String& text, TextSize& out);
+  std::uint32_t measureRange(FontId id, const String& text, int first, int last, TextRange& out);
+  // The text with line breaks put in so that it fits maxWidth, and the wrapped block's size.
+  std::uint32_t wrapText(FontId id, const String& text, int maxWidth, String& wrapped,
+                         TextSize& size);
+  // The font of the family (stepping from `id`) and the text, wrapped if need be, that fit the
+  // box; ids from 25 on only measure.
+  std::uint32_t fitText(FontId id, const String& text, int maxWidth, int maxHeight,
+                        FittedText& out);
 
   // The display settings record's bytes, and back (false for bytes that are not such a record).
   static std::size_t encodeDisplaySettings(const DisplaySettings& settings, std::uint8_t (&out)[16]);

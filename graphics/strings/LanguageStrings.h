@@ -1,0 +1,21 @@
+#pragma once
+
+// The string tables of the unit live in this folder, one file per screen or subject, each row
+// a LocalizedText in the fixed language order (English, French, German, Spanish, Italian, Danish,
+// Swedish, Russian, Czech, Dutch, Finnish). Russian texts are written in the second alphabet
+// (graphics/SecondAlphabet.h) after "|1|".
+
+#include <array>
+
+#include "graphics/LocalizedText.h"
+
+namespace r50::strings {
+
+// "Language", the title of the language page and its menu entry.
+extern const LocalizedText kLanguage;
+
+// The name of each language in that language, as the language page lists them (not
+// translated: each reader finds their own).
+extern const std::array<const char*, kLanguageCount> kLanguageNames;
+
+}  // namespace r50::strings
