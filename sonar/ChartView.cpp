@@ -35,7 +35,7 @@ bool ChartView::make(std::int16_t visibleWidth, std::int16_t visibleHeight, std:
 
 int ChartView::ringColumn(int age) const {
   const int offset = age % width_;
-  int column = reversed_ ? newestColumn_ - offset : newestColumn_ + offset;
+  int column = reversed_ ? newestColumn_ + offset : newestColumn_ - offset;
   if (column < 0) column += width_;
   if (column >= width_) column -= width_;
   return column;
@@ -53,8 +53,17 @@ void ChartView::copyVisible(std::uint8_t* out, int stride) const {
 void ChartView::drawOn(Canvas& canvas, int x, int y) const {
   const int columns = std::min(visibleWidth_, width_);
   const int rows = std::min(visibleHeight_, height_);
-  // Column by column: the ring runs back in time from the newest column, the screen forward.
-  for (int dx = 0; dx < columns; ++dx) canvas.copyView(x + dx, y, 1, rows, bitmap_, ringColumn(columns - 1 - dx), 0, false);
+  if (reversed_) {
+    // Column by column: the ring runs back in time from the newest column, the screen forward.
+    for (int dx = 0; dx < columns; ++dx) canvas.copyView(x + dx, y, 1, rows, bitmap_, ringColumn(columns - 1 - dx), 0, false);
+    return;
+  }
+  // The ring runs forward in time like the screen: the oldest visible column up to the ring's
+  // right edge, then the rest from its left edge.
+  const int oldest = ringColumn(columns - 1);
+  const int firstPart = std::min(columns, width_ - oldest);
+  canvas.copyView(x, y, firstPart, rows, bitmap_, oldest, 0, false);
+  if (firstPart < columns) canvas.copyView(x + firstPart, y, columns - firstPart, rows, bitmap_, 0, 0, false);
 }
 
 void ChartView::fill(std::uint8_t pixelValue) {
@@ -69,7 +78,7 @@ void ChartView::restart(std::uint32_t time, std::uint8_t background) {
   painted_ = 0;
   startTime_ = time;
   newestTime_ = time;
-  writeColumn_ = reversed_ ? 0 : static_cast<std::int16_t>(width_ - 1);
+  writeColumn_ = reversed_ ? static_cast<std::int16_t>(width_ - 1) : 0;
   newestColumn_ = writeColumn_;
 }
 
@@ -110,9 +119,9 @@ void ChartView::advance(std::uint32_t time, bool reversed) {
   newestTime_ = time;
   if (painted_ < width_) ++painted_;
   if (reversed_) {
-    writeColumn_ = static_cast<std::int16_t>(writeColumn_ + 1 == width_ ? 0 : writeColumn_ + 1);
-  } else {
     writeColumn_ = static_cast<std::int16_t>(writeColumn_ == 0 ? width_ - 1 : writeColumn_ - 1);
+  } else {
+    writeColumn_ = static_cast<std::int16_t>(writeColumn_ + 1 == width_ ? 0 : writeColumn_ + 1);
   }
 }
 

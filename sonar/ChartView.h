@@ -20,10 +20,11 @@ class SonarEngine;
 //
 // The bitmap is a Surface of the graphics registry (4-bit pixels). The engine colours each ping
 // with LCD palette indices (the column palette's entries 188..252, whose gray levels it sets in the
-// registry) and writes them through the registry's pixel map table. The write column walks
-// backwards through the ring in the normal chart direction, so the column written after the
-// newest lies to its left in the ring and the picture read from the newest column onwards runs
-// back in time; drawView turns it round so the newest column is at the right.
+// registry) and writes them through the registry's pixel map table. In the normal chart direction
+// the write column walks forward through the ring, wrapping at its width, so the ring read from
+// the column after the newest is the picture as the screen shows it, oldest at the left, and
+// symbols and texts drawn into the ring read the right way round. In the reversed direction it
+// walks backwards and the picture is turned round when it is drawn.
 class ChartView : public HeapObject {
  public:
   // A zoomed view's bitmap is larger than what it shows: room for fish symbols at its edges.

@@ -25,6 +25,13 @@ constexpr float kBinFactor = 0.0005f;
 constexpr float kDemoSurfaceDepth = 6.8f;
 // No bottom: the bottom row lies beyond every column.
 constexpr std::int16_t kNoBottomRow = 2000;
+// Fish depths on the chart: font 9 in LCD colours 26 (body) and 27 (halo), 13 rows above the
+// symbol and 10 columns before it.
+constexpr FontId kFishDepthFont = 9;
+constexpr ColourIndex kFishDepthBody = 26;
+constexpr ColourIndex kFishDepthHalo = 27;
+constexpr int kFishDepthRise = 13;
+constexpr int kFishDepthLead = 10;
 
 std::int16_t toRow(float depth, float rangeTop, float depthPerSample) {
   if (depthPerSample <= 0.0f) return 0;
@@ -325,14 +332,38 @@ void SonarEngine::drawFish(ChartView& view) {
   const int span = std::min<int>(view.visibleWidth(), view.paintedColumns());
   const std::uint32_t oldest = newest - static_cast<std::uint32_t>(std::max(span - 1, 0));
   const int topRow = view.isBase() ? 0 : view.topRow();
+  // Fish depths are written into the ring, which reads the right way round only when it runs
+  // forward in time.
+  const bool depths = options_.fishDepths != 0 && !reversed_;
+  Canvas canvas(depths ? view.surface() : SurfaceHandle{}, &graphicsRegistry());
+  if (depths) {
+    canvas.setFont(kFishDepthFont);
+    canvas.setColourIndex(1, kFishDepthBody);
+    canvas.setColourIndex(2, kFishDepthHalo);
+  }
   fish_.forEachFishFrom(oldest, [&](FishTracker::Fish& fish) {
     fish.drawn = true;
     if (view.depthPerRow() <= 0.0f) return;
     const int row = roundNearest(fish.depth / view.depthPerRow()) - topRow;
     if (row < 0 || row >= view.height()) return;
     const int age = static_cast<int>(newest - fish.timeStamp);
-    view.drawSymbol(fishSymbol(static_cast<int>(fish.sizeClass) + view.zoomStep()), age, row, pixelMap_);
+    const FishSymbol& symbol = fishSymbol(static_cast<int>(fish.sizeClass) + view.zoomStep());
+    view.drawSymbol(symbol, age, row, pixelMap_);
+    const int textRow = row - kFishDepthRise;
+    if (!depths || textRow < 0 || textRow >= view.height()) return;
+    // Ten columns before the symbol's left edge, in the display unit.
+    const int textAge = age + symbol.width + kFishDepthLead;
+    if (textAge >= view.paintedColumns()) return;
+    const float depth = (fish.depth + fish_.rangeTop() + fish_.depthOffset()) * depthUnitFactor_;
+    canvas.drawTextWrapped(Point{view.ringColumn(textAge), textRow}, String::fromInt32(roundNearest(depth)));
   });
+}
+
+void SonarEngine::setDepthDisplay(float keelOffset, float unitFactor) {
+  Mutex::Guard guard(lock_);
+  keelOffset_ = keelOffset;
+  depthUnitFactor_ = unitFactor > 0.0f ? unitFactor : 1.0f;
+  configureFish();
 }
 
 SharedHandle<ChartView> SonarEngine::createView(std::int16_t visibleWidth, std::int16_t visibleHeight,
@@ -528,7 +559,7 @@ void SonarEngine::applyPalette() {
 }
 
 void SonarEngine::configureFish() {
-  fish_.configure(depthPerRawSample_, range_.rangeTop, 0.0f, options_.fishDepths != 0);
+  fish_.configure(depthPerRawSample_, range_.rangeTop, keelOffset_, options_.fishDepths != 0);
 }
 
 void SonarEngine::applyColumnOptions() {

@@ -98,6 +98,9 @@ class SonarEngine : public HeapObject {
   SavedSensitivity getSavedSensitivity();
   // Moves the sensitivity by `delta` percent; true when it was clamped.
   bool adjustSensitivity(std::int32_t delta);
+  // How fish depths are written on the chart: the keel offset (feet, added to every depth) and
+  // the display unit's factor (1.0 feet, 1/6 fathoms, 0.3048 metres).
+  void setDepthDisplay(float keelOffset, float unitFactor);
   // The event generator hands its alarm settings over; the engine uses the fish alarm flag.
   void setFishAlarm(bool enabled);
   // The discrimination override value (0..5) and the ping period, set by the debug page.
@@ -209,6 +212,8 @@ class SonarEngine : public HeapObject {
   std::uint32_t transducerMode_ = 2;
   std::uint32_t transducerType_ = 0;
   bool fishAlarm_ = false;
+  float keelOffset_ = 0.0f;
+  float depthUnitFactor_ = 1.0f;
   std::int16_t discriminationOverride_ = 0;
   std::int16_t pingPeriod_ = 200;
   AlarmSound alarmSound_ = nullptr;

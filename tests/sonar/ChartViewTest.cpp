@@ -46,9 +46,10 @@ TEST_F(ChartViews, TheRingHoldsOneColumnPerProcessedPingNewestAtTheRight) {
   const std::uint8_t background = view->backgroundPixel();
   cycles(4);  // three processed pings
   EXPECT_EQ(view->paintedColumns(), 3);
-  // Written right to left: the newest column lies left of the one before in the ring.
-  EXPECT_EQ(view->ringColumn(0), 8 - 3);
-  EXPECT_EQ(view->writeColumn(), 8 - 4);
+  // Written left to right, as the screen shows them.
+  EXPECT_EQ(view->ringColumn(0), 2);
+  EXPECT_EQ(view->ringColumn(2), 0);
+  EXPECT_EQ(view->writeColumn(), 3);
   std::vector<std::uint8_t> screen(8 * 40);
   engine().copyView(*view, screen.data(), 8);
   for (int y = 0; y < 40; ++y) {
@@ -62,7 +63,7 @@ TEST_F(ChartViews, TheRingHoldsOneColumnPerProcessedPingNewestAtTheRight) {
   }
   // Around the ring: after as many pings as columns, the write column is back where it began.
   cycles(8);
-  EXPECT_EQ(view->writeColumn(), 8 - 4);
+  EXPECT_EQ(view->writeColumn(), 3);
   EXPECT_EQ(view->paintedColumns(), 8);
 }
 
@@ -90,21 +91,29 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheirWindowOfTheBaseView) {
 }
 
 TEST_F(ChartViews, APageCanvasGetsTheVisiblePictureNewestColumnAtTheRight) {
-  SharedHandle<ChartView> view = engine().createView(50, 60, 0, 0, 0, true);
-  cycles(80);  // more pings than columns: the ring has wrapped
-  std::vector<std::uint8_t> expected(50 * 60);
-  engine().copyView(*view, expected.data(), 50);
-  SurfaceHandle screen = Surface::make(320, 320);
-  ASSERT_TRUE(screen && screen->valid());
-  Canvas canvas(screen, &graphicsRegistry());
-  engine().drawView(*view, canvas, 7, 9);
-  for (int y = 0; y < 60; ++y) {
-    for (int x = 0; x < 50; ++x) {
-      ASSERT_EQ(screen->pixel(7 + x, 9 + y), expected[static_cast<std::size_t>(y * 50 + x)]) << x << "," << y;
+  for (bool reversed : {false, true}) {
+    restart();
+    SharedHandle<ChartView> view = engine().createView(50, 60, 0, 0, 0, true);
+    engine().setChartDirection(reversed);
+    cycles(80);  // more pings than columns: the ring has wrapped
+    std::vector<std::uint8_t> expected(50 * 60);
+    engine().copyView(*view, expected.data(), 50);
+    SurfaceHandle screen = Surface::make(320, 320);
+    ASSERT_TRUE(screen && screen->valid());
+    Canvas canvas(screen, &graphicsRegistry());
+    engine().drawView(*view, canvas, 7, 9);
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        ASSERT_EQ(screen->pixel(7 + x, 9 + y), expected[static_cast<std::size_t>(y * 50 + x)])
+            << x << "," << y << (reversed ? " reversed" : "");
+      }
     }
+    // The newest column is the last one painted; in the normal direction the ring runs forward
+    // in time, in the reversed one backwards.
+    EXPECT_EQ(screen->pixel(7 + 49, 9 + 30), view->pixel(view->ringColumn(0), 30));
+    const int step = reversed ? 1 : -1;
+    EXPECT_EQ(view->ringColumn(1), (view->ringColumn(0) + step + 50) % 50);
   }
-  // The newest column is the last one painted.
-  EXPECT_EQ(screen->pixel(7 + 49, 9 + 30), view->pixel(view->ringColumn(0), 30));
 }
 
 TEST_F(ChartViews, ARangeChangeRescalesEveryView) {

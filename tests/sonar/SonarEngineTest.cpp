@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sonar/ColumnResampler.h"
+#include "graphics/GraphicsRegistry.h"
 #include "sonar/FishSymbols.h"
 #include "tests/sonar/SonarEngineFixture.h"
 
@@ -276,6 +277,36 @@ TEST_F(PingCycle, FishAreRecordedDrawnAndSoundedOnceEachWithFishSymbolsOn) {
     }
   }
   EXPECT_GT(fill, 0);
+}
+
+TEST_F(PingCycle, FishDepthsAreWrittenAboveAndBeforeTheirSymbols) {
+  SharedHandle<ChartView> view = engine().createView(289, 304, 0, 0, 0, true);
+  engine().setSonarOptions(SonarOptions{1, 0, 1, 1});
+  cycles(300);
+  FishTracker& fish = engine().fishTracker();
+  ASSERT_GT(fish.fishCount(), 0);
+  const std::uint8_t body = graphicsRegistry().pixelOfIndex(26);
+  const std::uint8_t halo = graphicsRegistry().pixelOfIndex(27);
+  ASSERT_NE(body, view->backgroundPixel());
+  // The newest fish whose text fits: its depth is written in the 13 rows above its symbol's row,
+  // starting 10 columns before the symbol.
+  for (int slot = fish.head(); slot != fish.tail(); slot = slot == 0 ? FishTracker::kRingSlots - 1 : slot - 1) {
+    const FishTracker::Fish& f = fish.fish(slot);
+    const FishSymbol& symbol = fishSymbol(static_cast<int>(f.sizeClass));
+    const int row = static_cast<int>(std::lround(f.depth / view->depthPerRow()));
+    const int age = static_cast<int>(view->newestTime() - f.timeStamp) + symbol.width + 10;
+    if (row < 13 || age + 12 >= view->paintedColumns()) continue;
+    int text = 0;
+    for (int dx = 0; dx < 12; ++dx) {
+      for (int y = row - 13; y < row; ++y) {
+        const std::uint8_t p = view->pixel(view->ringColumn(age - dx), y);
+        text += (p == body || p == halo) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(text, 0) << "fish at " << f.depth << " ft";
+    return;
+  }
+  FAIL() << "no fish with room for its depth";
 }
 
 TEST_F(PingCycle, MessagesOfOtherComponentsOrCodesChangeNothing) {
