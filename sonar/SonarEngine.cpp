@@ -641,9 +641,7 @@ void SonarEngine::applyRange(const RangeRecord& requested) {
     store(RangeRecordId, bytes, sizeof bytes);
     range_ = range;
   } else {
-    const std::uint8_t background = backgroundPixel();
     const bool restart = !(old.rangeTop == 0.0f && range.rangeTop == 0.0f);
-    if (restart) fish_.discardAll();
     receivedAtRangeChange_ = received_;
     store(RangeRecordId, bytes, sizeof bytes);
     range_ = range;
@@ -662,8 +660,8 @@ void SonarEngine::applyRange(const RangeRecord& requested) {
       if (!view.isBase()) {
         view.depthPerRow_ = view.baseView()->depthPerRow_ / static_cast<float>(1 << view.magnification());
       }
-      if (restart) view.restart(processed_, background);
     }
+    if (restart) restartChart();
   }
   // Chart speed: 8 processes every ping; a slower speed never waits longer than it asks for.
   if (range_.chartSpeed >= 8) {
@@ -676,6 +674,42 @@ void SonarEngine::applyRange(const RangeRecord& requested) {
     primaryDepth_.valid = 0;
     sendDepthUpdate();
   }
+}
+
+void SonarEngine::restartChart() {
+  fish_.discardAll();
+  const std::uint8_t background = backgroundPixel();
+  for (std::int16_t i = 0; i < viewCount_; ++i) views_[static_cast<std::size_t>(i)]->restart(processed_, background);
+}
+
+void SonarEngine::setTestConfiguration(const TestConfiguration& configuration) {
+  Mutex::Guard guard(lock_);
+  emptyPings_ = configuration.emptyPings;
+  // The emulator keeps one set of signal state; the second channel only names itself.
+  channel_ = static_cast<std::int16_t>(std::clamp<int>(configuration.channel, 0, 1));
+  SignalState& state = conditioner_.state();
+  state.BLen = configuration.BLen;
+  state.spareParameter = configuration.spareParameter;
+  state.RcvInt = configuration.RcvInt;
+  state.CCor = std::min<std::uint16_t>(configuration.CCor, 3);
+  state.NoiseWindowLength = configuration.NoiseWindowLength;
+  testDuty_ = std::min<std::uint16_t>(configuration.duty, 99);
+  conditioner_.setSavedSensitivity(configuration.sensitivityPercent, conditioner_.sensitivityBias());
+  // As a range change that restarts the chart: the ping in flight is not drawn.
+  receivedAtRangeChange_ = received_;
+  conditioner_.restartHistories();
+  restartChart();
+  applyRange(range_);
+}
+
+void SonarEngine::setTestFlag(bool on) {
+  Mutex::Guard guard(lock_);
+  testFlag_ = on;
+}
+
+std::uint16_t SonarEngine::testDuty() {
+  Mutex::Guard guard(lock_);
+  return testDuty_;
 }
 
 RangeRecord SonarEngine::getRange() {

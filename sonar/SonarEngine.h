@@ -62,6 +62,24 @@ class SonarEngine : public HeapObject {
   // The tick's 50 ms duty, inside the interrupt bracket.
   void pingTick();
 
+  // The factory test screen's transmit and sensitivity configuration.
+  struct TestConfiguration {
+    bool emptyPings = true;
+    std::int16_t channel = 0;
+    std::uint16_t BLen = 300;
+    std::uint16_t spareParameter = 200;
+    std::uint16_t duty = 0;  // at most 99
+    std::uint16_t RcvInt = 150;
+    std::uint16_t CCor = 0;
+    std::uint16_t NoiseWindowLength = 20;
+    std::uint16_t sensitivityPercent = 100;
+  };
+  // Applies a test configuration; the chart starts again as after a range change.
+  void setTestConfiguration(const TestConfiguration& configuration);
+  // The factory test's flag (kept only).
+  void setTestFlag(bool on);
+  std::uint16_t testDuty();
+
   // Subscriptions: false when the list already holds two, or the entry is not there to remove.
   // `columnHeight` is the height a ColumnData subscriber wants its columns re-sampled to
   // (kFullColumn, or 1280 and more: the raw ping unchanged).
@@ -191,6 +209,7 @@ class SonarEngine : public HeapObject {
   std::uint8_t backgroundPixel();
   void configureFish();
   void applyRange(const RangeRecord& range);
+  void restartChart();
   void saveSensitivityNow();
   void setReady(bool ready);
   bool takeReady();
@@ -213,6 +232,8 @@ class SonarEngine : public HeapObject {
   std::uint32_t transducerType_ = 0;
   bool fishAlarm_ = false;
   float keelOffset_ = 0.0f;
+  std::uint16_t testDuty_ = 0;
+  bool testFlag_ = false;
   float depthUnitFactor_ = 1.0f;
   std::int16_t discriminationOverride_ = 0;
   std::int16_t pingPeriod_ = 200;

@@ -309,6 +309,30 @@ TEST_F(PingCycle, FishDepthsAreWrittenAboveAndBeforeTheirSymbols) {
   FAIL() << "no fish with room for its depth";
 }
 
+TEST_F(PingCycle, ATestConfigurationRestartsTheChartAndDropsThePingInFlight) {
+  SharedHandle<ChartView> view = engine().createView(40, 30, 0, 0, 0, true);
+  cycles(5);
+  engine().pingTick();
+  SharedHandle<Message> request;
+  ASSERT_EQ(queue().get(request), ResultOk);
+  engine().handle(*request);
+  SonarEngine::TestConfiguration test;
+  test.BLen = 120;
+  test.CCor = 9;
+  test.duty = 150;
+  engine().setTestConfiguration(test);
+  EXPECT_EQ(view->paintedColumns(), 0);
+  EXPECT_EQ(engine().fishTracker().fishCount(), 0);
+  EXPECT_EQ(engine().conditioner().state().BLen, 120);
+  EXPECT_EQ(engine().conditioner().state().CCor, 3) << "the ping minimum looks at most 3 pings back";
+  EXPECT_EQ(engine().testDuty(), 99);
+  const std::uint32_t processed = engine().pingsProcessed();
+  drain();
+  EXPECT_EQ(engine().pingsProcessed(), processed);
+  cycle();
+  EXPECT_EQ(view->paintedColumns(), 1);
+}
+
 TEST_F(PingCycle, MessagesOfOtherComponentsOrCodesChangeNothing) {
   cycles(2);
   const std::uint32_t received = engine().pingsReceived();
