@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "foundation/Numeric.h"
+#include "foundation/Random.h"
 #include "sonar/SonarBuffers.h"
 
 namespace r50 {
@@ -193,6 +195,34 @@ TEST(BottomTracker, StartsOverWhenTheLostWindowPassesEveryBottom) {
   }
   EXPECT_TRUE(tracker.isTracking());
   EXPECT_NEAR(tracker.depthRing()[0], 12.0f, kBin);
+}
+
+TEST(BottomTracker, AnyRangeAndAnyPingStayInsideTheColumns) {
+  // Ranges from 2 feet to the 10000-foot limit, with a top above 0, and pings of random speckle
+  // and random noise levels: every result stays a depth inside the depth column.
+  const std::pair<float, float> ranges[] = {{0.0f, 2.0f}, {0.0f, 115.5f}, {50.0f, 60.0f}, {0.0f, 10000.0f},
+                                            {9000.0f, 10000.0f}};
+  Random random;
+  for (auto [top, bottom] : ranges) {
+    BottomTracker tracker;
+    std::array<std::uint8_t, kRawPingSamples> raw{};
+    std::array<std::uint8_t, kDepthBins> bins{};
+    const float binSize = bottom * 0.0005f;
+    for (int ping = 0; ping < 300; ++ping) {
+      const std::uint32_t kind = random.next() % 4;
+      for (std::uint8_t& v : raw) v = static_cast<std::uint8_t>(kind == 0 ? 0 : random.next() % (kind * 85));
+      for (std::uint8_t& v : bins) v = static_cast<std::uint8_t>(kind == 0 ? 0 : random.next() % (kind * 85));
+      const auto noise = static_cast<std::uint8_t>(random.next() % 256);
+      const BottomTracker::Result result = tracker.track(raw.data(), (bottom - top) / kRawPingSamples, top, bottom, 0,
+                                                         bins.data(), binSize, static_cast<std::int32_t>(noise / 2), noise);
+      ASSERT_GE(result.digitalDepth, 0.0f) << top << ".." << bottom << " ping " << ping;
+      ASSERT_LE(result.digitalDepth, binSize * kDepthBins) << top << ".." << bottom << " ping " << ping;
+      ASSERT_GE(result.bottomEdge, 0.0f);
+      ASSERT_LE(result.bottomEdge, binSize * kDepthBins);
+      ASSERT_GE(result.surfaceDepth, 0.0f);
+      ASSERT_GE(tracker.regime().DigLine, BottomTracker::kRegimeTable[static_cast<std::size_t>(tracker.regimeIndex())].minimumDigLine);
+    }
+  }
 }
 
 }  // namespace

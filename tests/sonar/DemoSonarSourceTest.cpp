@@ -234,6 +234,28 @@ TEST(DemoSonarSource, MappingIntoTheRawPing) {
   }
 }
 
+TEST(DemoSonarSource, AnyRangeMapsOnlyTheWorkColumnsDepths) {
+  StartedSource s;
+  s.paint(0);
+  Random ranges;
+  for (int i = 0; i < 2000; ++i) {
+    const float top = static_cast<float>(ranges.next() % 3000) * 0.1f - 100.0f;
+    const float bottom = top + static_cast<float>(ranges.next() % 3000) * 0.1f - 20.0f;
+    std::vector<std::uint8_t> raw(kRawPingSamples, 0xEE);  // exactly the ping: overruns are caught
+    s.source.mapToRawPing(top, bottom, raw.data());
+    ASSERT_EQ(std::count(raw.begin(), raw.end(), 0xEE), 0) << top << ".." << bottom;
+    if (!(bottom > top)) continue;
+    // Samples deeper than 64 feet or above 0 feet are clear.
+    const float perRaw = (bottom - top) / kRawPingSamples;
+    for (int k = 0; k < kRawPingSamples; ++k) {
+      const float depth = top + static_cast<float>(k) * perRaw;
+      if (depth < -perRaw || depth > 64.0f + perRaw) {
+        ASSERT_EQ(raw[static_cast<std::size_t>(k)], 0) << top << ".." << bottom << " sample " << k;
+      }
+    }
+  }
+}
+
 TEST(DemoSonarSource, SwitchingDemoModeOffLeavesItOn) {
   Random random;
   DemoSonarSource source(random);
