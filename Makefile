@@ -3,14 +3,17 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make asan   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks (each prints its ratio against a baseline)
+#   make fuzz   build the fuzz target with clang and libFuzzer and run it FUZZ_RUNS times
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 R50_WERROR ?= OFF
 JOBS       ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUNS  ?= 2000000
 
-.PHONY: all deps configure build run test asan bench format clean
+.PHONY: all deps configure build run test asan bench fuzz format clean
 
 all: build
 
@@ -42,8 +45,20 @@ asan: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The settings store's load fed with arbitrary flash images, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, starting from a realistic saved store. The corpus is kept in
+# $(FUZZ_BUILD)/corpus between runs.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DR50_FUZZ=ON -DR50_TESTS=OFF -DR50_BENCH=OFF -DR50_WERROR=$(R50_WERROR)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_settings_load
+	mkdir -p $(FUZZ_BUILD)/corpus
+	R50_WRITE_SEED=$(FUZZ_BUILD)/corpus/realistic-store.dat $(FUZZ_BUILD)/fuzz/fuzz_settings_load -runs=0
+	ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/fuzz_settings_load -runs=$(FUZZ_RUNS) \
+	  -max_len=32768 -print_final_stats=1 $(FUZZ_BUILD)/corpus
+
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -80,7 +80,7 @@ void plainWrite(benchmark::State& state, bool flushed) {
   }
   for (auto _ : state) {
     if (::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
-        (flushed && ::fsync(fd) != 0)) {
+        (flushed && ::fdatasync(fd) != 0)) {
       state.SkipWithError("write failed");
       break;
     }

@@ -11,9 +11,10 @@ namespace r50::fuzz {
 // file). The image is loaded twice: as it is, and with both banks' checksums made to fit, so that
 // arbitrary bytes reach the parser behind the checksum.
 //
-// Checks: the load never fails in a way that leaves a partial store (what loads saves and loads
-// back to the very same image), the loaded store fits a bank, and every block of the device heap
-// taken by the store is given back when it goes. Returns null when all holds, otherwise what
+// Checks: the loaded store fits a bank; a load that finds no valid bank leaves the store empty;
+// what loads writes back into an image that loads again to the very same store (nothing partial
+// or half-understood is kept); and every block of the device heap taken by the store is given
+// back when it goes. Returns null when all holds, otherwise what
 // went wrong.
 const char* checkSettingsImage(const std::uint8_t* bytes, std::size_t size);
 

@@ -14,6 +14,9 @@ namespace r50::platform {
 // given (32768 erased bytes by default; any other length acts as a short or long file) and can
 // model a power loss: after `cutAfter` bytes have been written, every further byte is silently
 // lost, while the device goes on as if nothing had happened.
+//
+// It uses the host's allocator (a short file grows, the log keeps text), so it serves a store
+// used directly, not a running device's tasks.
 class MemoryFlashFile final : public FlashFile {
  public:
   static constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();

@@ -35,7 +35,7 @@ bool writeAll(int fd, std::uint32_t address, const std::uint8_t* data, std::size
 }
 
 bool syncFile(int fd) {
-  while (::fsync(fd) != 0) {
+  while (::fdatasync(fd) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
