@@ -116,8 +116,8 @@ const ImageGroup* GraphicsRegistry::group(int group) const {
 std::uint32_t GraphicsRegistry::resizeGroup(int group, int slotCount, int aliasCount) {
   if (!validGroup(group)) return GraphicsBadGroup;
   Mutex::Guard guard(lock_);
-  groups_[static_cast<std::size_t>(group)].resize(slotCount, aliasCount);
-  return GraphicsOk;
+  // Memory missing for the larger arrays leaves the group as it was.
+  return groups_[static_cast<std::size_t>(group)].resize(slotCount, aliasCount) ? GraphicsOk : GraphicsBadSlot;
 }
 
 std::uint32_t GraphicsRegistry::setAlias(int group, int slot, std::int32_t imageNumber) {

@@ -1,5 +1,6 @@
 #include "graphics/NibbleCopy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/ColourSlot.h"
@@ -44,11 +45,27 @@ void copyRow(std::uint8_t* destination, std::uint32_t dn, const std::uint8_t* so
     } else {
       for (int i = 0; i < bytes; ++i) d[i] = translation->apply(d[i], s[i]);
     }
-  } else if (translation == nullptr) {
-    for (int i = 0; i < bytes; ++i) d[i] = static_cast<std::uint8_t>(s[i] << 4 | s[i + 1] >> 4);
   } else {
-    for (int i = 0; i < bytes; ++i)
-      d[i] = translation->apply(d[i], static_cast<std::uint8_t>(s[i] << 4 | s[i + 1] >> 4));
+    // Source and destination are a nibble apart: each destination byte joins two source bytes.
+    // Whole chunks are joined into a local buffer by a loop of fixed length, which the compiler
+    // turns into vector code; a move to the left along the same row still reads every byte
+    // before it is written.
+    constexpr int kChunk = 16;
+    std::uint8_t joined[kChunk];
+    int done = 0;
+    for (; done + kChunk <= bytes; done += kChunk) {
+      const std::uint8_t* from = s + done;
+      for (int i = 0; i < kChunk; ++i) joined[i] = static_cast<std::uint8_t>(from[i] << 4 | from[i + 1] >> 4);
+      if (translation == nullptr) {
+        std::memcpy(d + done, joined, kChunk);
+      } else {
+        for (int i = 0; i < kChunk; ++i) d[done + i] = translation->apply(d[done + i], joined[i]);
+      }
+    }
+    for (; done < bytes; ++done) {
+      const auto b = static_cast<std::uint8_t>(s[done] << 4 | s[done + 1] >> 4);
+      d[done] = translation == nullptr ? b : translation->apply(d[done], b);
+    }
   }
   dn += 2 * static_cast<std::uint32_t>(bytes);
   sn += 2 * static_cast<std::uint32_t>(bytes);
@@ -59,22 +76,6 @@ void copyRow(std::uint8_t* destination, std::uint32_t dn, const std::uint8_t* so
 
 NibbleTranslation::NibbleTranslation(const std::uint8_t (&map)[16]) {
   std::memcpy(map_, map, sizeof map_);
-  for (int b = 0; b < 256; ++b) {
-    std::uint8_t high = map_[b >> 4], low = map_[b & 0x0F];
-    std::uint8_t keep = 0, value = 0;
-    if (high == kSkip) {
-      keep |= 0xF0;
-    } else {
-      value |= static_cast<std::uint8_t>(high << 4);
-    }
-    if (low == kSkip) {
-      keep |= 0x0F;
-    } else {
-      value |= low;
-    }
-    keep_[b] = keep;
-    value_[b] = value;
-  }
 }
 
 NibbleTranslation NibbleTranslation::imageCodes(std::uint8_t first, std::uint8_t second) {
@@ -104,17 +105,6 @@ void copyNibbles(std::uint8_t* destination, std::uint32_t destinationNibble,
     destinationNibble += destinationStride;
     sourceNibble += sourceStride;
   }
-}
-
-void fillNibbles(std::uint8_t* bytes, std::uint32_t nibble, int count, std::uint8_t value) {
-  if (count <= 0) return;
-  value &= 0x0F;
-  if ((nibble & 1) != 0) {
-    putNibble(bytes, nibble++, value);
-    --count;
-  }
-  std::memset(bytes + (nibble >> 1), value << 4 | value, static_cast<std::size_t>(count >> 1));
-  if ((count & 1) != 0) putNibble(bytes, nibble + static_cast<std::uint32_t>(count - 1), value);
 }
 
 }  // namespace r50

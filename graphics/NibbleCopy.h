@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace r50 {
 
 // How copied pixels are written: each of the 16 source values becomes a pixel value or is left
-// out. Kept as byte tables so a whole destination byte is translated in one step.
+// out.
 class NibbleTranslation {
  public:
   static constexpr std::uint8_t kSkip = 0xFF;
@@ -19,15 +21,16 @@ class NibbleTranslation {
   explicit NibbleTranslation(const std::uint8_t (&map)[16]);
 
   std::uint8_t nibble(std::uint8_t value) const { return map_[value & 0x0F]; }
-  // The destination byte after writing source byte `source` over it.
+  // The destination byte after writing both pixels of source byte `source` over it.
   std::uint8_t apply(std::uint8_t destination, std::uint8_t source) const {
-    return static_cast<std::uint8_t>((destination & keep_[source]) | value_[source]);
+    const std::uint8_t high = map_[source >> 4], low = map_[source & 0x0F];
+    const int left = high == kSkip ? destination & 0xF0 : high << 4;
+    const int right = low == kSkip ? destination & 0x0F : low;
+    return static_cast<std::uint8_t>(left | right);
   }
 
  private:
   std::uint8_t map_[16];
-  std::uint8_t keep_[256];
-  std::uint8_t value_[256];
 };
 
 // Copies a block of w x h pixels between pictures addressed by nibble (2 x byte offset, plus 1
@@ -40,7 +43,19 @@ void copyNibbles(std::uint8_t* destination, std::uint32_t destinationNibble,
                  std::uint32_t sourceNibble, std::uint32_t sourceStride, int width, int height,
                  const NibbleTranslation* translation = nullptr);
 
-// Fills `count` nibbles of one row from nibble address `nibble` with `value`.
-void fillNibbles(std::uint8_t* bytes, std::uint32_t nibble, int count, std::uint8_t value);
+// Fills `count` nibbles of one row from nibble address `nibble` with `value` (0..15): a single
+// leading low nibble, whole bytes, a single trailing high nibble.
+inline void fillNibbles(std::uint8_t* bytes, std::uint32_t nibble, int count, std::uint8_t value) {
+  if (count <= 0) return;
+  std::uint8_t* b = bytes + (nibble >> 1);
+  if ((nibble & 1) != 0) {
+    *b = static_cast<std::uint8_t>((*b & 0xF0) | value);
+    ++b;
+    --count;
+  }
+  const std::size_t whole = static_cast<std::size_t>(count >> 1);
+  std::memset(b, value << 4 | value, whole);
+  if ((count & 1) != 0) b[whole] = static_cast<std::uint8_t>((b[whole] & 0x0F) | value << 4);
+}
 
 }  // namespace r50

@@ -81,13 +81,6 @@ void Surface::patternPixel(int x, int y) {
   if (v != CodeTransparent) pixels_.setPixel(x, y, v);
 }
 
-void Surface::span(int x1, int y, int x2, std::uint8_t value) {
-  if (x1 > x2) return;
-  fillNibbles(pixels_.bytes(), nibbleOf(x1, y), x2 - x1 + 1, value);
-}
-
-void Surface::hLine(int x1, int y, int x2) { span(x1, y, x2, state_.colours[SlotPen]); }
-
 void Surface::vLine(int x, int y1, int y2) {
   if (y2 < y1) return;
   const std::uint8_t pen = state_.colours[SlotPen];
@@ -200,11 +193,18 @@ void Surface::copyView(int x, int y, int w, int h, const Surface& source, int sx
   fillRect(left, inBottom + 1, right, bottom, fill);
   fillRect(left, inTop, inLeft - 1, inBottom, fill);
   fillRect(inRight + 1, inTop, right, inBottom, fill);
-  NibbleTranslation codes = NibbleTranslation::imageCodes(state_.colours[SlotPen], fill);
-  copyNibbles(pixels_.bytes(), nibbleOf(inLeft, inTop), pixels_.nibblesPerRow(),
-              source.pixels_.bytes(), source.nibbleOf(inLeft + dx, inTop + dy),
-              source.pixels_.nibblesPerRow(), inRight - inLeft + 1, inBottom - inTop + 1,
-              translate ? &codes : nullptr);
+  const auto copy = [&](const NibbleTranslation* translation) {
+    copyNibbles(pixels_.bytes(), nibbleOf(inLeft, inTop), pixels_.nibblesPerRow(),
+                source.pixels_.bytes(), source.nibbleOf(inLeft + dx, inTop + dy),
+                source.pixels_.nibblesPerRow(), inRight - inLeft + 1, inBottom - inTop + 1,
+                translation);
+  };
+  if (translate) {
+    const NibbleTranslation codes = NibbleTranslation::imageCodes(state_.colours[SlotPen], fill);
+    copy(&codes);
+  } else {
+    copy(nullptr);
+  }
 }
 
 void Surface::drawByteImage(int x, int y, int w, int h, const std::uint8_t* bytes,
@@ -228,7 +228,12 @@ void Surface::drawByteImage(int x, int y, int w, int h, const std::uint8_t* byte
 void Surface::drawAngleDisc(int cx, int cy, const std::uint8_t* disc, int r,
                             const ColourIndex* colours, int period, const std::uint8_t* pixelMap) {
   if (disc == nullptr || colours == nullptr || pixelMap == nullptr || r < 1) return;
-  auto put = [&](int px, int py, int entry) { pixels_.setPixel(px, py, pixelMap[colours[entry]] & 0x0F); };
+  // Callers keep the disc inside the Surface; a pixel that still falls outside is dropped
+  // rather than written into memory that is not the Surface's.
+  auto put = [&](int px, int py, int entry) {
+    if (px < 0 || px >= width() || py < 0 || py >= height()) return;
+    pixels_.setPixel(px, py, pixelMap[colours[entry]] & 0x0F);
+  };
   int skipped = 0;  // leading empty bytes, carried from row to row
   for (int i = 0; i < r; ++i) {
     const std::uint8_t* cells = disc + static_cast<std::size_t>(i) * static_cast<std::size_t>(r);
@@ -349,7 +354,9 @@ void Surface::scroll(int x, int y, int w, int h, int dx, int dy) {
 }
 
 void Surface::stretchRows(int y1, int y2, int a, int b) {
-  if (a == b || a < 1 || b < 1 || y1 > y2) return;
+  // Equal ratios change nothing; a ratio of 0 or rows outside the Surface would never end or
+  // write elsewhere, and change nothing either.
+  if (a == b || a < 1 || b < 1 || y1 > y2 || y1 < 0 || y2 >= height()) return;
   const std::size_t rowBytes = pixels_.bytesPerRow();
   const int n = y2 - y1 + 1;
   if (b > a) {

@@ -71,7 +71,7 @@ class Surface : public HeapObject {
 
   // Spans in the pen. hLine and vLine are unclipped and draw nothing for reversed ends; the
   // clipped forms order the ends and clamp them to the clip rectangle.
-  void hLine(int x1, int y, int x2);
+  void hLine(int x1, int y, int x2) { span(x1, y, x2, state_.colours[SlotPen]); }
   void vLine(int x, int y1, int y2);
   void hLineClipped(int x1, int y, int x2);
   void vLineClipped(int x, int y1, int y2);
@@ -129,7 +129,9 @@ class Surface : public HeapObject {
     return static_cast<std::uint32_t>(y) * pixels_.nibblesPerRow() + static_cast<std::uint32_t>(x);
   }
   // Unclipped span of `value`.
-  void span(int x1, int y, int x2, std::uint8_t value);
+  void span(int x1, int y, int x2, std::uint8_t value) {
+    if (x1 <= x2) fillNibbles(pixels_.bytes(), nibbleOf(x1, y), x2 - x1 + 1, value);
+  }
   // Clipped span and column of `value`; nothing when the ends are reversed.
   void spanClipped(int x1, int y, int x2, std::uint8_t value);
   void columnClipped(int x, int y1, int y2, std::uint8_t value);

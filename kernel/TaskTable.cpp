@@ -1,5 +1,6 @@
 #include "kernel/TaskTable.h"
 
+#include "graphics/GraphicsServer.h"
 #include "kernel/ComponentId.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
 constexpr StandInIdentity kKeyServer{KeyServerId, true, {1, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
-constexpr StandInIdentity kGraphics{GraphicsId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
 constexpr StandInIdentity kEventGenerator{EventGeneratorId, true, {1, 0, 0}};
@@ -33,7 +33,7 @@ const std::array<TaskRow, kTaskRowCount> kTaskTable = {{
     {200, &standInHostedEntry<kKeyServer>, nullptr, false, 0, "KeyServer"},
     {190, &sonarTaskEntry, nullptr, true, 4096, "Sonar"},
     {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},
-    {180, &standInHostedEntry<kGraphics>, nullptr, false, 0, "Graphics"},
+    {180, &graphicsServerEntry, nullptr, false, 0, "Graphics"},
     {160, &dataStorageEntry, nullptr, true, 4096, "DataStorage"},
     {150, &standInHostedEntry<kMenuServer>, nullptr, false, 0, "MenuServer"},
     {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},

@@ -87,6 +87,44 @@ TEST(SurfaceCopyTest, CopyViewMatchesPixelByPixelCopy) {
   }
 }
 
+// Wide rows take the copy's whole-vector path; every alignment, both copies, and moves along
+// the same row (the overlapping case of scroll) against a pixel-by-pixel reading.
+TEST(SurfaceCopyTest, WideRowsAtEveryAlignment) {
+  Lcg random{99};
+  auto source = Surface::make(150, 2);
+  for (int x = 0; x < 150; ++x) {
+    PixelMap pixels = source->pixels();
+    pixels.setPixel(x, 0, static_cast<std::uint8_t>(random.next(16)));
+    pixels.setPixel(x, 1, static_cast<std::uint8_t>(random.next(16)));
+  }
+  for (int sx = 0; sx < 4; ++sx) {
+    for (int x = 0; x < 4; ++x) {
+      for (bool translate : {false, true}) {
+        auto s = testSurface(150, 2);
+        s->copyView(x, 0, 140, 2, *source, sx, 0, translate);
+        for (int y = 0; y < 2; ++y) {
+          for (int px = x; px < x + 140; ++px) {
+            std::uint8_t c = source->pixel(px - x + sx, y);
+            if (translate) c = c == 1 ? 0 : c == 2 ? 15 : c == 3 ? 5 : c;
+            ASSERT_EQ(s->pixel(px, y), c) << sx << " " << x << " " << translate << " at " << px;
+          }
+        }
+      }
+    }
+  }
+  for (int dx : {-1, -2, -3, 1, 2, 3}) {
+    auto s = testSurface(150, 2);
+    s->setColour(SlotFill, 0);
+    s->copyView(0, 0, 150, 2, *source, 0, 0, false);
+    s->scroll(0, 0, 150, 1, dx, 0);
+    for (int px = 0; px < 150; ++px) {
+      const int from = px - dx;
+      const std::uint8_t expected = from >= 0 && from < 150 ? source->pixel(from, 0) : 0;
+      ASSERT_EQ(s->pixel(px, 0), expected) << "move " << dx << " at " << px;
+    }
+  }
+}
+
 TEST(SurfaceCopyTest, ImageCodesTakeTheCopysColours) {
   auto image = Surface::make(4, 2);
   fillFromGrid(*image, {"1234", "5321"});
