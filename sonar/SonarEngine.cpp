@@ -50,6 +50,11 @@ SonarEngine::SonarEngine() {
   applyPalette();
 }
 
+SonarEngine::~SonarEngine() {
+  // Views that outlive the engine no longer tell it when they go.
+  for (std::int16_t i = 0; i < viewCount_; ++i) views_[static_cast<std::size_t>(i)]->engine_ = nullptr;
+}
+
 SonarEngine& sonarEngine() {
   // Lives for the whole run, like the unit's: made once, never freed.
   static SonarEngine* engine = new SonarEngine;
@@ -371,6 +376,8 @@ SharedHandle<ChartView> SonarEngine::createView(std::int16_t visibleWidth, std::
                                                 std::int16_t channel, bool isBase) {
   Mutex::Guard guard(lock_);
   if (viewCount_ >= kMaxViews || visibleWidth <= 0 || visibleHeight <= 0) return {};
+  // A column is never taller than the ping it is made from.
+  if (visibleHeight + (isBase ? 0 : ChartView::kZoomExtraRows) > kRawPingSamples) return {};
   SharedHandle<ChartView> base;
   if (!isBase) {
     for (std::int16_t i = 0; i < viewCount_ && !base; ++i) {
@@ -732,7 +739,7 @@ void SonarEngine::setSimulator(const SimulatorRecord& simulator) {
 SimulatorRecord SonarEngine::getSimulator() {
   Mutex::Guard guard(lock_);
   std::uint8_t bytes[kSimulatorBytes];
-  struct SimulatorRecord simulator;
+  SimulatorRecord simulator;
   decode(bytes, read(SimulatorRecordId, bytes, sizeof bytes), simulator);
   return simulator;
 }

@@ -51,6 +51,7 @@ class SonarEngine : public HeapObject {
   static constexpr std::int16_t kFullColumn = -1;
 
   SonarEngine();
+  ~SonarEngine();
   SonarEngine(const SonarEngine&) = delete;
   SonarEngine& operator=(const SonarEngine&) = delete;
 
@@ -136,7 +137,8 @@ class SonarEngine : public HeapObject {
   std::uint8_t signalQuality() const { return 255; }
 
   // Chart views (at most four). A zoomed view needs a base view of the same channel. Null when
-  // four exist, the size is not positive, there is no base view, or the heap is exhausted.
+  // four exist, the size is not positive or the bitmap taller than a ping (1280 rows), there is no
+  // base view, or the graphics budget or the heap is exhausted.
   SharedHandle<ChartView> createView(std::int16_t visibleWidth, std::int16_t visibleHeight,
                                      std::int16_t zoomStep, std::int16_t topRow, std::int16_t channel,
                                      bool isBase);

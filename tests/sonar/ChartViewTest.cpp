@@ -20,6 +20,7 @@ TEST_F(ChartViews, CreationFailsWithoutRoomSizeOrBase) {
     bool isBase;
   };
   for (const Case c : {Case{"no width", 0, 50, true}, Case{"negative height", 10, -1, true},
+                       Case{"taller than a ping", 10, 1281, true},
                        Case{"zoomed without a base view", 100, 50, false}}) {
     EXPECT_FALSE(engine().createView(c.width, c.height, 1, 0, 0, c.isBase)) << c.name;
   }
