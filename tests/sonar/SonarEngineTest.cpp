@@ -7,6 +7,7 @@
 
 #include "sonar/ColumnResampler.h"
 #include "graphics/GraphicsRegistry.h"
+#include "kernel/QueueDirectory.h"
 #include "sonar/FishSymbols.h"
 #include "tests/sonar/SonarEngineFixture.h"
 
@@ -145,6 +146,24 @@ TEST_F(PingCycle, ARequestWhileAPingIsInFlightIsIgnored) {
   // Nor does the duty ask while the flag is clear.
   engine().pingTick();
   EXPECT_EQ(queue().count(), waiting);
+}
+
+TEST_F(PingCycle, APingThatCannotBePostedLeavesTheEngineReadyForTheNextDuty) {
+  cycles(2);
+  engine().pingTick();
+  SharedHandle<Message> request;
+  ASSERT_EQ(queue().get(request), ResultOk);
+  ASSERT_EQ(request->code, SonarPingRequest);
+  // The engine's own queue is full: the demo source's messages find no room.
+  while (queue().count() < MessageQueue::kMaxMessages) {
+    ASSERT_EQ(queueDirectory().send(queue().id(), SharedHandle<Message>(new Message(1, 0))), ResultOk);
+  }
+  engine().handle(*request);
+  EXPECT_TRUE(engine().isReady());
+  drain();
+  const std::uint32_t processed = engine().pingsProcessed();
+  cycle();
+  EXPECT_EQ(engine().pingsProcessed(), processed + 1);
 }
 
 TEST_F(PingCycle, NotificationsReachEachSubscriberWithItsTagAndHeight) {
