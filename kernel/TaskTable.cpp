@@ -6,6 +6,7 @@
 #include "kernel/IdleTask.h"
 #include "kernel/StandInServers.h"
 #include "servers/KeyServer.h"
+#include "sonar/SonarEngine.h"
 #include "storage/DataStorageTask.h"
 
 namespace r50 {
@@ -14,7 +15,6 @@ namespace {
 
 // The registrations of the servers that stand in for those not built yet.
 constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
-constexpr StandInIdentity kSonar{SonarId, true, {1, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
@@ -31,7 +31,7 @@ const std::array<TaskRow, kTaskRowCount> kTaskTable = {{
     {255, &componentServerEntry, nullptr, true, 500, "ComponentServer"},
     {210, &standInHostedEntry<kAudio>, nullptr, false, 0, "Audio"},
     {200, &keyServerEntry, nullptr, false, 0, "KeyServer"},
-    {190, &standInTaskEntry, argument(kSonar), true, 4096, "Sonar"},
+    {190, &sonarTaskEntry, nullptr, true, 4096, "Sonar"},
     {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},
     {180, &graphicsServerEntry, nullptr, false, 0, "Graphics"},
     {160, &dataStorageEntry, nullptr, true, 4096, "DataStorage"},

@@ -37,8 +37,9 @@ class TickThread {
   // The queue that gets the tick message every 20 ms: the event generator's, once it has one.
   // Until then the ticks are sent to no queue and lost.
   void setTickReceiver(QueueId queue);
-  // The sonar engine's 50 ms duty.
-  void setSonarDuty(Duty duty) { sonarDuty_.store(duty); }
+  // The sonar engine's 50 ms duty. One per process, like the unit's timer: the Sonar task may
+  // hook it before the tick thread exists.
+  static void setSonarDuty(Duty duty) { sonarDuty_.store(duty); }
   void setObserver(Observer observer, void* context);
 
   std::uint32_t tickCount() const { return tickCount_.load(); }
@@ -48,7 +49,7 @@ class TickThread {
 
   Kernel& kernel_;
   std::unique_ptr<platform::Sleeper> sleeper_;
-  std::atomic<Duty> sonarDuty_{nullptr};
+  static inline std::atomic<Duty> sonarDuty_{nullptr};
   QueueId tickReceiver_ = QueueId::none();
   Observer observer_ = nullptr;
   void* observerContext_ = nullptr;

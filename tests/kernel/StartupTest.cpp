@@ -59,11 +59,23 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   ASSERT_TRUE(outcome.finished);
   ASSERT_EQ(outcome.exitStatus, 0);
   // Initialization first; ComponentServer (255) outranks it and runs at once until it blocks;
-  // once Initialization blocks, the others run from the highest priority down, Idle last.
-  EXPECT_THAT(lines(outcome.output),
+  // once Initialization blocks, the others run from the highest priority down, Idle last. From
+  // then on only the Sonar task's ping cycle, every third tick, takes the processor from Idle.
+  std::vector<std::string> seen = lines(outcome.output);
+  ASSERT_GE(seen.size(), 8u);
+  EXPECT_THAT(std::vector<std::string>(seen.begin(), seen.begin() + 8),
               ElementsAre("switch Initialization", "switch ComponentServer", "switch Initialization",
                           "switch Sonar", "switch DataStorage", "switch EventGenerator",
-                          "switch GroupManager", "switch Idle", "running Idle",
+                          "switch GroupManager", "switch Idle"));
+  std::size_t next = 8;
+  int pingCycles = 0;
+  while (next + 1 < seen.size() && seen[next] == "switch Sonar" && seen[next + 1] == "switch Idle") {
+    next += 2;
+    ++pingCycles;
+  }
+  EXPECT_GE(pingCycles, 15);
+  EXPECT_THAT(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(next), seen.end()),
+              ElementsAre("running Idle",
                           // The blocked list is in priority order.
                           "blocked ComponentServer", "blocked Initialization", "blocked Sonar",
                           "blocked DataStorage", "blocked EventGenerator", "blocked GroupManager",

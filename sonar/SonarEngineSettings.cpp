@@ -1,0 +1,370 @@
+#include "sonar/SonarEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/GraphicsRegistry.h"
+#include "storage/DataStorage.h"
+
+// The sonar engine's settings records, the operations that set and read them, and the factory
+// test configuration.
+namespace r50 {
+
+namespace {
+// The raw ping spans the range in 1280 samples: depth per sample = range x 1/1280.
+constexpr float kRawSampleFactor = 0.00078125f;
+}  // namespace
+
+void SonarEngine::store(int record, const std::uint8_t* bytes, std::size_t length) {
+  dataStorage().store(record, 0, bytes, length);
+}
+
+std::size_t SonarEngine::read(int record, std::uint8_t* out, std::size_t length) {
+  SharedArray<std::uint8_t> bytes;
+  if (dataStorage().read(record, 0, bytes) != StorageOk || !bytes) return 0;
+  const std::size_t n = std::min(length, bytes.size());
+  std::memcpy(out, bytes.data(), n);
+  return n;
+}
+
+void SonarEngine::applyPalette() {
+  // The chart's LCD palette entries take the palette's gray levels.
+  GraphicsRegistry& registry = graphicsRegistry();
+  conditioner_.palette().applyTo([&](std::uint8_t index, std::uint8_t level) { registry.setGray(index, level); });
+}
+
+void SonarEngine::configureFish() {
+  fish_.configure(depthPerRawSample_, range_.rangeTop, keelOffset_, options_.fishDepths != 0);
+}
+
+void SonarEngine::applyColumnOptions() {
+  conditioner_.setAutomaticChartFeatures(options_.automaticChartFeatures != 0);
+  conditioner_.setFishDepths(options_.fishDepths != 0);
+  conditioner_.applyColumnOptions();
+  applyPalette();
+  configureFish();
+}
+
+void SonarEngine::setSonarOptions(const SonarOptions& options) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kSonarOptionsBytes];
+  encode(options, bytes);
+  store(SonarOptionsRecord, bytes, sizeof bytes);
+  if (options.frequencySelect != 0) {
+    // The emulator has one frequency: selecting another stops the sonar.
+    RangeRecord range = range_;
+    range.chartRunning = 0;
+    applyRange(range);
+    return;
+  }
+  options_ = options;
+  applyColumnOptions();
+}
+
+SonarOptions SonarEngine::getSonarOptions() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kSonarOptionsBytes];
+  SonarOptions options;
+  decode(bytes, read(SonarOptionsRecord, bytes, sizeof bytes), options);
+  return options;
+}
+
+void SonarEngine::setChartOptions(const ChartOptions& options) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kChartOptionsBytes];
+  encode(options, bytes);
+  store(ChartOptionsRecord, bytes, sizeof bytes);
+  conditioner_.setChartOptions(options);
+  applyColumnOptions();
+}
+
+ChartOptions SonarEngine::getChartOptions() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kChartOptionsBytes];
+  ChartOptions options;
+  decode(bytes, read(ChartOptionsRecord, bytes, sizeof bytes), options);
+  return options;
+}
+
+void SonarEngine::setSecondChartOptions(const ChartOptions& options) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kChartOptionsBytes];
+  encode(options, bytes);
+  store(SecondChartOptionsRecord, bytes, sizeof bytes);
+}
+
+ChartOptions SonarEngine::getSecondChartOptions() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kChartOptionsBytes];
+  ChartOptions options;
+  decode(bytes, read(SecondChartOptionsRecord, bytes, sizeof bytes), options);
+  return options;
+}
+
+void SonarEngine::setRange(const RangeRecord& range) {
+  Mutex::Guard guard(lock_);
+  applyRange(range);
+}
+
+void SonarEngine::applyRange(const RangeRecord& requested) {
+  RangeRecord range = requested;
+  range.rangeBottom = std::min(range.rangeBottom, RangeRecord::kMaximumBottom);
+  const RangeRecord old = range_;
+  std::uint8_t bytes[kRangeRecordBytes];
+  encode(range, bytes);
+  if (range.rangeTop == old.rangeTop && range.rangeBottom == old.rangeBottom) {
+    store(RangeRecordId, bytes, sizeof bytes);
+    range_ = range;
+  } else {
+    const bool restart = !(old.rangeTop == 0.0f && range.rangeTop == 0.0f);
+    receivedAtRangeChange_ = received_;
+    store(RangeRecordId, bytes, sizeof bytes);
+    range_ = range;
+    depthPerRawSample_ = (range_.rangeBottom - range_.rangeTop) * kRawSampleFactor;
+    conditioner_.restartHistories();
+    configureFish();
+    // Every view's depth per row follows the new range; a base view keeps its picture only
+    // when the top stays at the surface (the page's zoom follows the new bottom).
+    const float span = range_.rangeBottom - range_.rangeTop;
+    for (std::int16_t i = 0; i < viewCount_; ++i) {
+      ChartView& view = *views_[static_cast<std::size_t>(i)];
+      if (view.isBase()) view.depthPerRow_ = span / static_cast<float>(view.height());
+    }
+    for (std::int16_t i = 0; i < viewCount_; ++i) {
+      ChartView& view = *views_[static_cast<std::size_t>(i)];
+      if (!view.isBase()) {
+        view.depthPerRow_ = view.baseView()->depthPerRow_ / static_cast<float>(1 << view.magnification());
+      }
+    }
+    if (restart) restartChart();
+  }
+  // Chart speed: 8 processes every ping; a slower speed never waits longer than it asks for.
+  if (range_.chartSpeed >= 8) {
+    skip_ = 0;
+  } else {
+    skip_ = std::min<std::int16_t>(skip_, static_cast<std::int16_t>(8 - range_.chartSpeed));
+  }
+  if (range_.chartRunning == 0) {
+    conditioner_.state().bottomValid = 0;
+    primaryDepth_.valid = 0;
+    sendDepthUpdate();
+  }
+}
+
+void SonarEngine::restartChart() {
+  fish_.discardAll();
+  const std::uint8_t background = backgroundPixel();
+  for (std::int16_t i = 0; i < viewCount_; ++i) views_[static_cast<std::size_t>(i)]->restart(processed_, background);
+}
+
+void SonarEngine::setTestConfiguration(const TestConfiguration& configuration) {
+  Mutex::Guard guard(lock_);
+  emptyPings_ = configuration.emptyPings;
+  // The emulator keeps one set of signal state; the second channel only names itself.
+  channel_ = static_cast<std::int16_t>(std::clamp<int>(configuration.channel, 0, 1));
+  SignalState& state = conditioner_.state();
+  state.BLen = configuration.BLen;
+  state.spareParameter = configuration.spareParameter;
+  state.RcvInt = configuration.RcvInt;
+  state.CCor = std::min<std::uint16_t>(configuration.CCor, 3);
+  state.NoiseWindowLength = configuration.NoiseWindowLength;
+  testDuty_ = std::min<std::uint16_t>(configuration.duty, 99);
+  conditioner_.setSavedSensitivity(configuration.sensitivityPercent, conditioner_.sensitivityBias());
+  // As a range change that restarts the chart: the ping in flight is not drawn.
+  receivedAtRangeChange_ = received_;
+  conditioner_.restartHistories();
+  restartChart();
+  applyRange(range_);
+}
+
+void SonarEngine::setTestFlag(bool on) {
+  Mutex::Guard guard(lock_);
+  testFlag_ = on;
+}
+
+std::uint16_t SonarEngine::testDuty() {
+  Mutex::Guard guard(lock_);
+  return testDuty_;
+}
+
+RangeRecord SonarEngine::getRange() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kRangeRecordBytes];
+  RangeRecord range;
+  decode(bytes, read(RangeRecordId, bytes, sizeof bytes), range);
+  return range;
+}
+
+void SonarEngine::setSimulator(const SimulatorRecord& simulator) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kSimulatorBytes];
+  encode(simulator, bytes);
+  store(SimulatorRecordId, bytes, sizeof bytes);
+  simulator_ = simulator;
+  demo_.applySetting(simulator.on != 0, simulator.chartUsed);
+}
+
+SimulatorRecord SonarEngine::getSimulator() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kSimulatorBytes];
+  SimulatorRecord simulator;
+  decode(bytes, read(SimulatorRecordId, bytes, sizeof bytes), simulator);
+  return simulator;
+}
+
+namespace {
+void encodeU32(std::uint32_t value, std::uint8_t* out) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+std::uint32_t decodeU32(const std::uint8_t* in) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | in[i];
+  return value;
+}
+}  // namespace
+
+void SonarEngine::setPalette(std::uint32_t number) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[4];
+  encodeU32(number, bytes);
+  store(PaletteRecord, bytes, sizeof bytes);
+  conditioner_.setPaletteNumber(static_cast<std::int32_t>(number));
+  applyColumnOptions();
+}
+
+std::uint32_t SonarEngine::getPalette() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[4];
+  return read(PaletteRecord, bytes, sizeof bytes) == sizeof bytes ? decodeU32(bytes) : 0;
+}
+
+void SonarEngine::setDebugOptions(const DebugOptions& options) {
+  Mutex::Guard guard(lock_);
+  store(DebugOptionsRecord, options.bytes.data(), options.bytes.size());
+  debug_ = options;
+  conditioner_.setDebug(debug_.freezeChartDisc(), debug_.overrideChartDisc(), discriminationOverride_);
+}
+
+DebugOptions SonarEngine::getDebugOptions() {
+  Mutex::Guard guard(lock_);
+  DebugOptions options;
+  std::uint8_t bytes[kDebugOptionsBytes];
+  if (read(DebugOptionsRecord, bytes, sizeof bytes) == sizeof bytes) {
+    std::memcpy(options.bytes.data(), bytes, sizeof bytes);
+  }
+  return options;
+}
+
+void SonarEngine::setDiscriminationOverride(std::int16_t value) {
+  Mutex::Guard guard(lock_);
+  discriminationOverride_ = std::clamp<std::int16_t>(value, 0, 5);
+  conditioner_.setDebug(debug_.freezeChartDisc(), debug_.overrideChartDisc(), discriminationOverride_);
+}
+
+void SonarEngine::setPingPeriod(std::int16_t period) {
+  Mutex::Guard guard(lock_);
+  pingPeriod_ = std::clamp<std::int16_t>(period, 0, 9999);
+}
+
+std::int16_t SonarEngine::pingPeriod() {
+  Mutex::Guard guard(lock_);
+  return pingPeriod_;
+}
+
+void SonarEngine::setTransducerMode(std::uint32_t mode) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[4];
+  encodeU32(mode, bytes);
+  store(TransducerModeRecord, bytes, sizeof bytes);
+  // The emulator has one channel: any change of the effective type selects channel 0.
+  transducerMode_ = mode;
+  channel_ = 0;
+}
+
+std::uint32_t SonarEngine::getTransducerMode() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[4];
+  return read(TransducerModeRecord, bytes, sizeof bytes) == sizeof bytes ? decodeU32(bytes) : 2;
+}
+
+void SonarEngine::setTransducerType(std::uint32_t type) {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[4];
+  encodeU32(type, bytes);
+  store(TransducerTypeRecord, bytes, sizeof bytes);
+  transducerType_ = type;
+  channel_ = 0;
+}
+
+std::uint32_t SonarEngine::getTransducerType() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[4];
+  return read(TransducerTypeRecord, bytes, sizeof bytes) == sizeof bytes ? decodeU32(bytes) : 0;
+}
+
+bool SonarEngine::setUserPalette(const std::uint8_t* data, std::size_t length) {
+  if (data == nullptr || length < ColumnPalette::kBlockBytes) return false;
+  Mutex::Guard guard(lock_);
+  store(UserPaletteRecord, data, ColumnPalette::kBlockBytes);
+  if (conditioner_.palette().setUserPalette(data) && conditioner_.palette().number() == 5) applyColumnOptions();
+  return true;
+}
+
+bool SonarEngine::setUserRegions(const std::uint8_t* data, std::size_t length) {
+  if (data == nullptr || length < 3 * ColumnPalette::kBlockBytes) return false;
+  Mutex::Guard guard(lock_);
+  store(UserRegionsRecord, data, 3 * ColumnPalette::kBlockBytes);
+  if (conditioner_.palette().setUserRegions(data) && conditioner_.palette().number() == 7) applyColumnOptions();
+  return true;
+}
+
+void SonarEngine::setSavedSensitivity(const SavedSensitivity& saved) {
+  Mutex::Guard guard(lock_);
+  conditioner_.setSavedSensitivity(saved.percent, saved.bias);
+  KernelLock::Guard kernel(kernelLock());
+  savePending_ = 1;
+}
+
+SavedSensitivity SonarEngine::getSavedSensitivity() {
+  Mutex::Guard guard(lock_);
+  std::uint8_t bytes[kSavedSensitivityBytes];
+  SavedSensitivity saved;
+  decode(bytes, read(SavedSensitivityRecord, bytes, sizeof bytes), saved);
+  return saved;
+}
+
+void SonarEngine::saveSensitivityNow() {
+  std::uint8_t bytes[kSavedSensitivityBytes];
+  encode(SavedSensitivity{conditioner_.savedSensitivity(), conditioner_.sensitivityBias()}, bytes);
+  store(SavedSensitivityRecord, bytes, sizeof bytes);
+}
+
+bool SonarEngine::adjustSensitivity(std::int32_t delta) {
+  Mutex::Guard guard(lock_);
+  const bool clamped = conditioner_.adjustSensitivity(delta);
+  sendSensitivity();
+  saveSensitivityNow();
+  return clamped;
+}
+
+void SonarEngine::setFishAlarm(bool enabled) {
+  Mutex::Guard guard(lock_);
+  fishAlarm_ = enabled;
+}
+
+void SonarEngine::setAlarmSound(AlarmSound play) {
+  Mutex::Guard guard(lock_);
+  alarmSound_ = play;
+}
+
+void SonarEngine::reloadSettings() {
+  setSonarOptions(getSonarOptions());
+  setChartOptions(getChartOptions());
+  setPalette(getPalette());
+  setRange(getRange());
+  setDebugOptions(getDebugOptions());
+  setSimulator(getSimulator());
+  setSavedSensitivity(getSavedSensitivity());
+}
+
+}  // namespace r50
