@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "foundation/DeviceHeap.h"
 #include "host/headless/ScriptPlayer.h"
@@ -42,6 +43,12 @@ struct DeviceSnapshot {
     int count = 0;
     void add(const char* name) {
       if (count < kMaxTasks) names[count++] = name;
+    }
+    bool contains(const char* name) const {
+      for (int i = 0; i < count; ++i) {
+        if (std::string_view(names[i]) == name) return true;
+      }
+      return false;
     }
     std::string joined() const {
       std::string text;
@@ -154,7 +161,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     snapshot.deviceMs = clock->milliseconds() - start;
     snapshot.heapInUse = deviceHeap().bytesInUse();
     snapshot.heapPeak = deviceHeap().peakBytesInUse();
-    for (int i = 0; i < trace->count; ++i) snapshot.order.add(trace->names[i]);
+    // Each task once, at its first turn: later turns (the ping cycle's) are not start-up.
+    for (int i = 0; i < trace->count; ++i) {
+      if (!snapshot.order.contains(trace->names[i])) snapshot.order.add(trace->names[i]);
+    }
   }
   const double hostSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();

@@ -43,10 +43,9 @@ TEST(HeadlessRun, RunsTheDeviceForTheGivenDeviceTimeAndReportsWhatRan) {
   Result r = runProgram("--headless --run-for 2s");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_THAT(r.output, HasSubstr("virtual time: ran 2000 ms of device time"));
-  // After start-up the Sonar task's ping cycle takes its turns.
-  EXPECT_THAT(r.output, HasSubstr("Task start-up order: Initialization, ComponentServer, "
-                                  "Initialization, Sonar, DataStorage, EventGenerator, "
-                                  "GroupManager, Idle"));
+  // Each task once, at its first turn, though the Sonar task's ping cycle takes many.
+  EXPECT_THAT(r.output, HasSubstr("Task start-up order: Initialization, ComponentServer, Sonar, "
+                                  "DataStorage, EventGenerator, GroupManager, Idle\n"));
   EXPECT_THAT(r.output, HasSubstr("Running now: Idle; ready: none;"));
   EXPECT_THAT(r.output, HasSubstr("Ticks: 100;"));
   EXPECT_THAT(r.output, HasSubstr("Start mode: normal, alarms on."));
