@@ -35,7 +35,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto m = times_.find(measured);
     const auto b = times_.find(baseline);
     if (m == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("ratio %s: %.2f (target %.1f or less)\n", label, m->second / b->second, target);
+    // Small targets (a share of the ping cycle) need more digits than ratios near 1.
+    const int digits = target < 0.1 ? 4 : 2;
+    std::printf("ratio %s: %.*f (target %g or less)\n", label, digits, m->second / b->second,
+                target);
   }
 
  private:

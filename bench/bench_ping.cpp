@@ -10,13 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "bench/RatioReporter.h"
 #include "kernel/MessageQueue.h"
 #include "sonar/SonarEngine.h"
 
@@ -32,7 +30,8 @@ class PingLoop {
     engine_->setSonarOptions(SonarOptions{1, 0, 1, 0});
     view_ = engine_->createView(289, 304, 0, 0, 0, true);
     // The event generator's subscriptions.
-    engine_->subscribe(SonarEngine::Notification::ColumnData, subscriber_->id(), 1, SonarEngine::kFullColumn);
+    engine_->subscribe(SonarEngine::Notification::ColumnData, subscriber_->id(), 1,
+                       SonarEngine::kFullColumn);
     engine_->subscribe(SonarEngine::Notification::DepthUpdate, subscriber_->id(), 2);
     engine_->subscribe(SonarEngine::Notification::PingDone, subscriber_->id(), 3);
   }
@@ -62,7 +61,8 @@ void BM_ProcessPing(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) loop->ping();
   const std::uint32_t before = loop->processed();
   for (auto _ : state) loop->ping();
-  if (loop->processed() - before != state.iterations()) state.SkipWithError("a ping was not processed");
+  if (loop->processed() - before != state.iterations())
+    state.SkipWithError("a ping was not processed");
 }
 BENCHMARK(BM_ProcessPing)->UseRealTime()->MinTime(1.0);
 
@@ -71,35 +71,9 @@ void BM_PingCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_PingCycle)->UseRealTime()->Iterations(10);
 
-// The console report, keeping each benchmark's real time per iteration for the share.
-class ShareReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printShare() const {
-    const auto ping = times_.find("BM_ProcessPing");
-    const auto cycle = times_.find("BM_PingCycle");
-    if (ping == times_.end() || cycle == times_.end() || cycle->second <= 0) return;
-    std::printf("ratio ping processing / ping cycle: %.4f (target below 0.02)\n", ping->second / cycle->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ShareReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printShare();
-  std::fflush(nullptr);
-  std::_Exit(0);
+  r50::bench::runAndPrintRatio(argc, argv, "ping processing / ping cycle", "BM_ProcessPing",
+                               "BM_PingCycle", 0.02);
 }

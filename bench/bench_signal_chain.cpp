@@ -12,12 +12,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "bench/RatioReporter.h"
 #include "foundation/Numeric.h"
 #include "sonar/BottomTracker.h"
 #include "sonar/ColumnResampler.h"
@@ -57,15 +55,18 @@ struct Chain {
     source.mapToRawPing(0.0f, rangeBottom, raw.data());
     signal.demoSensitivity(tracker);
     resampleColumn(raw.data(), kRawPingSamples, bins.data(), kDepthBins);
-    const BottomTracker::Result bottom = tracker.track(raw.data(), perRaw, 0.0f, rangeBottom, 0, bins.data(),
-                                                       rangeBottom * 0.0005f, signal.noiseMean(), signal.maxNoiseValue());
+    const BottomTracker::Result bottom =
+        tracker.track(raw.data(), perRaw, 0.0f, rangeBottom, 0, bins.data(), rangeBottom * 0.0005f,
+                      signal.noiseMean(), signal.maxNoiseValue());
     benchmark::DoNotOptimize(bottom);
     const int surfaceRow = roundNearest(6.8f / perRaw);
     const int bottomRow = roundNearest(demo.depth / perRaw);
     signal.updateHistory(raw.data());
     signal.surfaceClarity(raw.data(), surfaceRow);
-    fish.detect(raw.data(), kRawPingSamples, signal.chartLine(), surfaceRow, bottomRow, processed, true);
-    signal.colourPing(raw.data(), 0, kRawPingSamples, surfaceRow, bottomRow, true, kRawPingSamples, false);
+    fish.detect(raw.data(), kRawPingSamples, signal.chartLine(), surfaceRow, bottomRow, processed,
+                true);
+    signal.colourPing(raw.data(), 0, kRawPingSamples, surfaceRow, bottomRow, true, kRawPingSamples,
+                      false);
     resampleColumn(raw.data(), kRawPingSamples, view.data(), static_cast<int>(view.size()));
     benchmark::DoNotOptimize(view.data());
     ++processed;
@@ -84,34 +85,9 @@ void ping_cycle(benchmark::State& state) {
 }
 BENCHMARK(ping_cycle)->Iterations(10)->UseRealTime();
 
-// The console table, keeping each benchmark's real time per iteration for the ratio.
-class ShareReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printShare() const {
-    const auto chain = times_.find("signal_chain");
-    const auto cycle = times_.find("ping_cycle");
-    if (chain == times_.end() || cycle == times_.end() || cycle->second <= 0) return;
-    std::printf("ratio signal_chain/ping_cycle: %.4f (target 0.02 or less)\n", chain->second / cycle->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ShareReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printShare();
-  return 0;
+  r50::bench::runAndPrintRatio(argc, argv, "signal_chain/ping_cycle", "signal_chain", "ping_cycle",
+                               0.02);
 }

@@ -212,30 +212,30 @@ SimulatorRecord SonarEngine::getSimulator() {
   return simulator;
 }
 
-namespace {
-void encodeU32(std::uint32_t value, std::uint8_t* out) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+void SonarEngine::storeWord(int record, std::uint32_t value) {
+  std::uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  store(record, bytes, sizeof bytes);
 }
-std::uint32_t decodeU32(const std::uint8_t* in) {
+
+std::uint32_t SonarEngine::readWord(int record, std::uint32_t fallback) {
+  std::uint8_t bytes[4];
+  if (read(record, bytes, sizeof bytes) != sizeof bytes) return fallback;
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | in[i];
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
   return value;
 }
-}  // namespace
 
 void SonarEngine::setPalette(std::uint32_t number) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[4];
-  encodeU32(number, bytes);
-  store(PaletteRecord, bytes, sizeof bytes);
+  storeWord(PaletteRecord, number);
   conditioner_.setPaletteNumber(static_cast<std::int32_t>(number));
   applyColumnOptions();
 }
 
 std::uint32_t SonarEngine::getPalette() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[4];
-  return read(PaletteRecord, bytes, sizeof bytes) == sizeof bytes ? decodeU32(bytes) : 0;
+  return readWord(PaletteRecord, 0);
 }
 
 void SonarEngine::setDebugOptions(const DebugOptions& options) {
@@ -273,9 +273,7 @@ std::int16_t SonarEngine::pingPeriod() {
 
 void SonarEngine::setTransducerMode(std::uint32_t mode) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[4];
-  encodeU32(mode, bytes);
-  store(TransducerModeRecord, bytes, sizeof bytes);
+  storeWord(TransducerModeRecord, mode);
   // The emulator has one channel: any change of the effective type selects channel 0.
   transducerMode_ = mode;
   channel_ = 0;
@@ -283,23 +281,19 @@ void SonarEngine::setTransducerMode(std::uint32_t mode) {
 
 std::uint32_t SonarEngine::getTransducerMode() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[4];
-  return read(TransducerModeRecord, bytes, sizeof bytes) == sizeof bytes ? decodeU32(bytes) : 2;
+  return readWord(TransducerModeRecord, 2);
 }
 
 void SonarEngine::setTransducerType(std::uint32_t type) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[4];
-  encodeU32(type, bytes);
-  store(TransducerTypeRecord, bytes, sizeof bytes);
+  storeWord(TransducerTypeRecord, type);
   transducerType_ = type;
   channel_ = 0;
 }
 
 std::uint32_t SonarEngine::getTransducerType() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[4];
-  return read(TransducerTypeRecord, bytes, sizeof bytes) == sizeof bytes ? decodeU32(bytes) : 0;
+  return readWord(TransducerTypeRecord, 0);
 }
 
 bool SonarEngine::setUserPalette(const std::uint8_t* data, std::size_t length) {

@@ -220,38 +220,60 @@ std::uint32_t DataStorage::groupName(int group, String& out) const {
   return StorageOk;
 }
 
-std::uint32_t DataStorage::setGroupAttribute(int group, std::uint16_t attribute) {
+template <class Value>
+std::uint32_t DataStorage::setGroupField(int group, Value StorageGroup::*field, Value value) {
   if (!validGroup(group)) return StorageOutOfRange;
   Mutex::Guard guard(mutex_);
   StorageGroup* g = findGroup(group);
   if (g == nullptr) return StorageNotFound;
-  g->attribute = attribute;
+  g->*field = value;
   return StorageOk;
+}
+
+template <class Value>
+std::uint32_t DataStorage::groupField(int group, Value StorageGroup::*field, Value& out) const {
+  Mutex::Guard guard(mutex_);
+  const StorageGroup* g = findGroup(group);
+  if (g == nullptr) return StorageOutOfRange;
+  out = g->*field;
+  return StorageOk;
+}
+
+template <class Value>
+std::uint32_t DataStorage::setItemField(int group, int item, Value StorageItem::*field,
+                                        Value value) {
+  if (!validGroup(group) || !validItem(item)) return StorageOutOfRange;
+  Mutex::Guard guard(mutex_);
+  StorageItem* target = findItem(group, item);
+  if (target == nullptr) return StorageNotFound;
+  target->*field = value;
+  return StorageOk;
+}
+
+template <class Value>
+std::uint32_t DataStorage::itemField(int group, int item, Value StorageItem::*field,
+                                     Value& out) const {
+  Mutex::Guard guard(mutex_);
+  const StorageItem* target = findItem(group, item);
+  if (target == nullptr) return StorageOutOfRange;
+  out = target->*field;
+  return StorageOk;
+}
+
+std::uint32_t DataStorage::setGroupAttribute(int group, std::uint16_t attribute) {
+  return setGroupField(group, &StorageGroup::attribute, attribute);
 }
 
 std::uint32_t DataStorage::groupAttribute(int group, std::uint16_t& out) const {
-  Mutex::Guard guard(mutex_);
-  const StorageGroup* g = findGroup(group);
-  if (g == nullptr) return StorageOutOfRange;
-  out = g->attribute;
-  return StorageOk;
+  return groupField(group, &StorageGroup::attribute, out);
 }
 
 std::uint32_t DataStorage::setGroupValue(int group, std::int32_t value) {
-  if (!validGroup(group)) return StorageOutOfRange;
-  Mutex::Guard guard(mutex_);
-  StorageGroup* g = findGroup(group);
-  if (g == nullptr) return StorageNotFound;
-  g->value = value;
-  return StorageOk;
+  return setGroupField(group, &StorageGroup::value, value);
 }
 
 std::uint32_t DataStorage::groupValue(int group, std::int32_t& out) const {
-  Mutex::Guard guard(mutex_);
-  const StorageGroup* g = findGroup(group);
-  if (g == nullptr) return StorageOutOfRange;
-  out = g->value;
-  return StorageOk;
+  return groupField(group, &StorageGroup::value, out);
 }
 
 int DataStorage::groupCount() const {
@@ -381,37 +403,19 @@ std::uint32_t DataStorage::itemName(int group, int item, String& out) const {
 }
 
 std::uint32_t DataStorage::setItemAttributeA(int group, int item, std::uint16_t attribute) {
-  if (!validGroup(group) || !validItem(item)) return StorageOutOfRange;
-  Mutex::Guard guard(mutex_);
-  StorageItem* target = findItem(group, item);
-  if (target == nullptr) return StorageNotFound;
-  target->attributeA = attribute;
-  return StorageOk;
+  return setItemField(group, item, &StorageItem::attributeA, attribute);
 }
 
 std::uint32_t DataStorage::itemAttributeA(int group, int item, std::uint16_t& out) const {
-  Mutex::Guard guard(mutex_);
-  const StorageItem* target = findItem(group, item);
-  if (target == nullptr) return StorageOutOfRange;
-  out = target->attributeA;
-  return StorageOk;
+  return itemField(group, item, &StorageItem::attributeA, out);
 }
 
 std::uint32_t DataStorage::setItemAttributeB(int group, int item, std::uint16_t attribute) {
-  if (!validGroup(group) || !validItem(item)) return StorageOutOfRange;
-  Mutex::Guard guard(mutex_);
-  StorageItem* target = findItem(group, item);
-  if (target == nullptr) return StorageNotFound;
-  target->attributeB = attribute;
-  return StorageOk;
+  return setItemField(group, item, &StorageItem::attributeB, attribute);
 }
 
 std::uint32_t DataStorage::itemAttributeB(int group, int item, std::uint16_t& out) const {
-  Mutex::Guard guard(mutex_);
-  const StorageItem* target = findItem(group, item);
-  if (target == nullptr) return StorageOutOfRange;
-  out = target->attributeB;
-  return StorageOk;
+  return itemField(group, item, &StorageItem::attributeB, out);
 }
 
 int DataStorage::itemCount(int group) const {

@@ -175,6 +175,16 @@ class DataStorage {
   // Lock held for all of these.
   StorageGroup* findGroup(int group) const;
   StorageItem* findItem(int group, int item) const;
+  // One field of a group or an item: set (StorageNotFound when it is absent) or read
+  // (StorageOutOfRange when it is absent).
+  template <class Value>
+  std::uint32_t setGroupField(int group, Value StorageGroup::*field, Value value);
+  template <class Value>
+  std::uint32_t groupField(int group, Value StorageGroup::*field, Value& out) const;
+  template <class Value>
+  std::uint32_t setItemField(int group, int item, Value StorageItem::*field, Value value);
+  template <class Value>
+  std::uint32_t itemField(int group, int item, Value StorageItem::*field, Value& out) const;
   std::uint32_t createGroupLocked(int group, const String& name, StorageGroup*& out);
   std::uint32_t createItemLocked(int group, int item, StorageItem*& out);
   std::uint32_t setItemNameLocked(StorageItem& item, const String& name);
