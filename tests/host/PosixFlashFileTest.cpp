@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/platform/PosixFlashFile.h"
+#include "tests/support/ChildProcess.h"
 
 namespace r50::platform {
 namespace {
@@ -103,17 +104,36 @@ TEST_F(FlashFileFolder, WhatCannotServeAsTheFlashIsRefusedWithOneNotice) {
 }
 
 TEST_F(FlashFileFolder, AReadOnlyFileStillGivesItsSettings) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
   put(path("unit.dat"), Bytes(32768, 0x42));
   ASSERT_EQ(::chmod(path("unit.dat").c_str(), 0400), 0);
-  PosixFlashFile file(path("unit.dat"));
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(file.open());
-  std::uint8_t byte = 0;
-  EXPECT_EQ(file.read(5, &byte, 1), 1u);
-  EXPECT_EQ(byte, 0x42);
-  EXPECT_FALSE(file.write(5, &byte, 1));
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot be written"));
+  // The superuser may write any file, so as root the check runs as an ordinary user who owns
+  // the read-only file.
+  const bool asRoot = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (asRoot) {
+    ASSERT_EQ(::chown(folder_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(path("unit.dat").c_str(), kNobody, kNobody), 0);
+  }
+  const std::string file = path("unit.dat");
+  const test::ChildOutcome outcome = test::runInChildProcess([&](std::string& output) {
+    if (asRoot && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      output = "could not become an ordinary user";
+      return;
+    }
+    PosixFlashFile flash(file);
+    ::testing::internal::CaptureStderr();
+    const bool opened = flash.open();
+    std::uint8_t byte = 0;
+    const std::size_t read = flash.read(5, &byte, 1);
+    const std::uint8_t seen = byte;
+    const bool written = flash.write(5, &byte, 1);
+    output = "opened " + std::to_string(opened) + ", read " + std::to_string(read) + " byte " +
+             std::to_string(seen) + ", written " + std::to_string(written) + "; " +
+             ::testing::internal::GetCapturedStderr();
+  });
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_THAT(outcome.output, HasSubstr("opened 1, read 1 byte 66, written 0; "));
+  EXPECT_THAT(outcome.output, HasSubstr("cannot be written"));
 }
 
 // The program run as a user runs it, with its flash file given on the command line.
