@@ -6,10 +6,13 @@
 
 namespace r50 {
 
-ComponentDirectory& componentDirectory() {
-  static ComponentDirectory directory;
-  return directory;
-}
+namespace {
+// Built before main: an interrupt bracket may be the first to look a server up, and a first-use
+// construction there could wait on a guard held by the task it stopped.
+ComponentDirectory theDirectory;
+}  // namespace
+
+ComponentDirectory& componentDirectory() { return theDirectory; }
 
 ComponentDirectory::ComponentDirectory() : subscribers_(kSubscriberCapacity) {}
 
@@ -57,17 +60,16 @@ std::uint32_t ComponentDirectory::lookup(std::uint32_t component, QueueId& queue
   info = ComponentInfo{0, 0, 0};
   if (kind != nullptr) *kind = 0;
   if (component >= kComponents) return 1;
-  // Inside an interrupt bracket the stopped task may own the mutex, and an interrupt cannot wait
-  // for it; the kernel lock the bracket holds keeps the lists still instead.
-  const bool interrupt = Kernel::exists() && Kernel::instance().inInterrupt();
-  if (!interrupt) mutex_.lock();
+  // Providers change only under the kernel lock, so the kernel lock alone keeps the list still.
+  // It is right both for tasks and inside an interrupt bracket, where the stopped task may own
+  // the directory's mutex and an interrupt cannot wait for it.
+  KernelLock::Guard guard(kernelLock());
   const Provider* first = providers_[component].first();
   if (first != nullptr) {
     queue = first->queue;
     info = first->info;
     if (kind != nullptr) *kind = first->kind;
   }
-  if (!interrupt) mutex_.unlock();
   return first != nullptr ? 0 : 1;
 }
 

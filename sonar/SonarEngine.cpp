@@ -376,12 +376,16 @@ bool SonarEngine::subscribe(Notification which, QueueId queue, std::uint16_t tag
     payload = SharedHandle<Subscription>(new Subscription(columnHeight));
     if (!payload) return false;
   }
+  // Under the kernel lock too: the tick's ping duty walks these lists inside its interrupt
+  // bracket and must never find one half-changed.
+  KernelLock::Guard consistent(kernelLock());
   return list(which).add(tag, queue, payload);
 }
 
 bool SonarEngine::unsubscribe(Notification which, QueueId queue, std::uint16_t tag) {
   if (static_cast<int>(which) >= kNotificationLists) return false;
   Mutex::Guard guard(lock_);
+  KernelLock::Guard consistent(kernelLock());
   return list(which).remove(tag, queue);
 }
 
