@@ -743,11 +743,25 @@ std::uint32_t DataStorage::save() {
   if (!writeImage(image.data())) return StorageOutOfRange;
   if (!flash_.isOpen()) return StorageNotKept;
   const std::uint32_t checksum = imageChecksum(image.data());
-  // Bank 1 is touched only once bank 0 is complete on the disk.
-  for (std::uint32_t b = 0; b < 2; ++b) {
+  // One bank is touched only once the other is complete on the disk, and a bank that would load
+  // now is written last: when bank 0 is the only good one, bank 1 goes first. So a power loss at
+  // any moment leaves one complete bank, the old store or the new.
+  const bool firstIsTheOnlyGoodBank = bankLoads(0) && !bankLoads(kBankBytes);
+  const std::uint32_t order[2] = {firstIsTheOnlyGoodBank ? 1u : 0u,
+                                  firstIsTheOnlyGoodBank ? 0u : 1u};
+  for (std::uint32_t b : order) {
     if (!writeBank(b * kBankBytes, image.data(), checksum)) return StorageNotKept;
   }
   return StorageOk;
+}
+
+bool DataStorage::bankLoads(std::uint32_t bank) {
+  SharedArray<std::uint8_t> bytes = SharedArray<std::uint8_t>::make(kBankBytes);
+  if (bytes.isNull()) return false;
+  flash_.read(bank, bytes.data(), kBankBytes);
+  if (readLittleEndian32(bytes.data()) != imageChecksum(bytes.data() + 4)) return false;
+  DataStorage probe;
+  return probe.readImage(bytes.data() + 4);
 }
 
 bool DataStorage::writeBank(std::uint32_t bank, const std::uint8_t* image, std::uint32_t checksum) {

@@ -196,6 +196,8 @@ class DataStorage {
   void clearLocked();
   bool readImageLocked(const std::uint8_t* image);
   bool writeBank(std::uint32_t bank, const std::uint8_t* image, std::uint32_t checksum);
+  // Whether the bank at this address would load: its checksum holds and its image reads.
+  bool bankLoads(std::uint32_t bank);
 
   std::int32_t currentGroup_ = -1;
   std::array<StorageGroup*, kGroups> groups_{};

@@ -281,43 +281,55 @@ TEST(DataStoragePersistence, ASaveFlushesEachStepBeforeTheNext) {
 }
 
 // A power loss at every byte of a save: whatever reached the flash, the next start finds either
-// the old store or the new one, complete.
+// the old store or the new one, complete. That holds from two good banks, and also when a
+// earlier save was cut short and only one bank is good.
 TEST(DataStoragePersistence, APowerLossAtAnyByteLeavesTheOldOrTheNewStore) {
   DataStorage before;
   fillRealisticStore(before);
-  const Bytes old = savedFlash(before);
+  const Bytes bothGood = savedFlash(before);
   const Bytes oldImage = imageOf(before);
   DataStorage after;
   fillRealisticStore(after, 1);
   const Bytes newImage = imageOf(after);
   ASSERT_NE(oldImage, newImage);
 
-  MemoryFlashFile whole(old);
-  ASSERT_TRUE(after.useFlash(&whole));
-  ASSERT_EQ(after.save(), StorageOk);
-  const std::size_t total = whole.bytesWritten();
-  ASSERT_GT(total, 2 * kBank);
+  struct Start {
+    const char* name;
+    std::size_t damagedAt;  // a byte of the bank left bad; 0 for none
+  };
+  for (const Start& start : {Start{"both banks good", 0}, Start{"only bank 0 good", kBank + 10},
+                             Start{"only bank 1 good", 10}}) {
+    SCOPED_TRACE(start.name);
+    Bytes old = bothGood;
+    if (start.damagedAt != 0) old[start.damagedAt] ^= 0x5A;
 
-  std::size_t oldLoads = 0, newLoads = 0;
-  for (std::size_t cut = 0; cut <= total; ++cut) {
-    MemoryFlashFile file(old);
-    ASSERT_TRUE(after.useFlash(&file));
-    file.cutAfter(cut);
-    after.save();
-    DataStorage next;
-    const Loaded bank = next.load(&file);
-    ASSERT_NE(bank, Loaded::None) << "cut after " << cut << " bytes";
-    const Bytes image = imageOf(next);
-    if (image == oldImage) {
-      ++oldLoads;
-    } else {
-      ASSERT_EQ(image, newImage) << "cut after " << cut << " bytes: neither the old nor the new store";
-      ++newLoads;
+    MemoryFlashFile whole(old);
+    ASSERT_TRUE(after.useFlash(&whole));
+    ASSERT_EQ(after.save(), StorageOk);
+    const std::size_t total = whole.bytesWritten();
+    ASSERT_GT(total, 2 * kBank);
+
+    std::size_t oldLoads = 0, newLoads = 0;
+    for (std::size_t cut = 0; cut <= total; ++cut) {
+      MemoryFlashFile file(old);
+      ASSERT_TRUE(after.useFlash(&file));
+      file.cutAfter(cut);
+      after.save();
+      DataStorage next;
+      const Loaded bank = next.load(&file);
+      ASSERT_NE(bank, Loaded::None) << "cut after " << cut << " bytes";
+      const Bytes image = imageOf(next);
+      if (image == oldImage) {
+        ++oldLoads;
+      } else {
+        ASSERT_EQ(image, newImage) << "cut after " << cut << " bytes: neither the old nor the new store";
+        ++newLoads;
+      }
     }
+    // Until the first bank written is complete the old store comes back; from then on the new.
+    EXPECT_GT(oldLoads, kBank);
+    EXPECT_GT(newLoads, kBank);
   }
-  // Until bank 0's checksum is complete the old store comes back; from then on the new one.
-  EXPECT_GT(oldLoads, kBank);
-  EXPECT_GT(newLoads, kBank);
 }
 
 TEST(DataStoragePersistence, LoadAndSaveReturnEveryHeapBlock) {
