@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -81,16 +82,39 @@ const char* modeName(const StartMode& mode) {
   }
 }
 
-// The folder a file is to be written into must exist; the file itself is made or replaced.
-std::string checkOutputFolder(const std::string& file) {
-  const std::size_t slash = file.rfind('/');
-  if (slash == std::string::npos) return {};
-  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
-  struct stat info {};
-  if (stat(folder.c_str(), &info) != 0) {
-    return "cannot write " + file + ": folder " + folder + ": " + std::strerror(errno);
+// Whether two paths name the same file: the same inode when both exist, else the same place once
+// links and dots are resolved.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
-  if (!S_ISDIR(info.st_mode)) return "cannot write " + file + ": " + folder + " is not a folder";
+  std::error_code failed;
+  const auto canonicalA = std::filesystem::weakly_canonical(a, failed);
+  if (failed) return false;
+  const auto canonicalB = std::filesystem::weakly_canonical(b, failed);
+  return !failed && canonicalA == canonicalB;
+}
+
+// A screenshot goes into a folder that exists; it makes a new file or replaces an ordinary one,
+// never anything else, and never the unit's flash file.
+std::string checkOutputFile(const std::string& file, const std::string& flash) {
+  const std::size_t slash = file.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) {
+      return "cannot write " + file + ": folder " + folder + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) return "cannot write " + file + ": " + folder + " is not a folder";
+  }
+  struct stat target {};
+  if (lstat(file.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+    return "cannot write " + file + ": it exists and is not an ordinary file";
+  }
+  if (!flash.empty() && sameFile(file, flash)) {
+    return "cannot write " + file + ": it is the flash file that holds the unit's settings";
+  }
   return {};
 }
 
@@ -98,7 +122,10 @@ std::string checkOutputFolder(const std::string& file) {
 
 std::string checkHeadlessOptions(const HeadlessOptions& options) {
   if (!options.screenshotFile.empty()) {
-    if (std::string error = checkOutputFolder(options.screenshotFile); !error.empty()) return error;
+    if (std::string error = checkOutputFile(options.screenshotFile, options.paths.flash);
+        !error.empty()) {
+      return error;
+    }
   }
   if (!options.script) return {};
   for (const ScriptStep& step : options.script->steps) {
@@ -108,7 +135,7 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
              std::to_string(options.runForMs) + "ms)";
     }
     if (step.kind == ScriptStep::Kind::Screenshot) {
-      if (std::string error = checkOutputFolder(step.file); !error.empty()) {
+      if (std::string error = checkOutputFile(step.file, options.paths.flash); !error.empty()) {
         return "script line " + std::to_string(step.line) + ": " + error;
       }
     }

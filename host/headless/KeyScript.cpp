@@ -111,6 +111,11 @@ class ScriptReader {
       const std::string_view file = trim(line.substr(command.size()));
       if (file.empty()) return "screenshot needs a file name ending in .png";
       if (!endsWithPng(file)) return "screenshot file " + quoted(file) + " must end in .png";
+      for (unsigned char c : file) {
+        if (c < 0x20 || c == 0x7F) {
+          return "screenshot file " + quoted(file) + " has a control character in its name";
+        }
+      }
       ScriptStep step{cursor_, ScriptStep::Kind::Screenshot, KeyUp, std::string(file), number};
       script_.steps.push_back(std::move(step));
       return {};

@@ -1,9 +1,12 @@
 #include "host/lcd/LcdPng.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/platform/LcdPanel.h"
@@ -74,17 +77,57 @@ std::vector<std::uint8_t> encodeLcdPng(const std::uint8_t* pixels, const std::ui
   return out;
 }
 
+namespace {
+
+// The permission bits a newly created file gets in this process (its umask applied to 0666),
+// read without changing the umask, which other threads may be relying on.
+mode_t newFileMode() {
+  mode_t mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
 bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
                     std::string* error) {
-  auto fail = [&](const char* what) {
-    if (error != nullptr) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
+  auto fail = [&](const char* what, int code) {
+    if (error != nullptr) *error = std::string(what) + " " + path + ": " + std::strerror(code);
     return false;
   };
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return fail("cannot create");
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  bool closed = std::fclose(file) == 0;
-  if (!written || !closed) return fail("cannot write");
+  // The bytes go to a new file of our own beside the target, which then replaces the target in
+  // one step: whatever stood at the path (a FIFO, a link to another file) is never written
+  // through, and a failed write leaves the old file as it was.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return fail("cannot create", errno);
+  std::size_t done = 0;
+  int problem = 0;
+  while (done < bytes.size() && problem == 0) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      problem = errno;
+    }
+  }
+  if (problem == 0 && ::fchmod(fd, newFileMode()) != 0) problem = errno;
+  if (::close(fd) != 0 && problem == 0) problem = errno;
+  if (problem == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) problem = errno;
+  if (problem != 0) {
+    ::unlink(temporary.c_str());
+    return fail("cannot write", problem);
+  }
   return true;
 }
 

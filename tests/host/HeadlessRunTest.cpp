@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,11 @@ TEST_F(HeadlessFiles, ARunThatCannotDoWhatWasAskedDoesNotStart) {
   write("bad.txt", "wait 1s\ntap ENT\n\npress SELECT\nscreenshot x.png\n");
   write("long.txt", "wait 1s\ntap ENT\nwait 5s\nscreenshot " + path("late.png") + "\n");
   write("nowhere.txt", "screenshot " + path("missing/shot.png") + "\n");
+  write("escape.txt", "screenshot " + path("\x1b[31mred.png") + "\n");
+  std::filesystem::create_directory(path("taken.png"));
+  ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0600), 0);
+  write("flash.png", "");
+  std::filesystem::create_symlink(path("flash.png"), path("link.png"));
   struct Case {
     std::string arguments;
     std::string message;
@@ -175,6 +181,18 @@ TEST_F(HeadlessFiles, ARunThatCannotDoWhatWasAskedDoesNotStart) {
       {"--headless --script " + path("nowhere.txt"), "script line 1: cannot write"},
       {"--headless --run-for 1s --screenshot " + path("missing/end.png"), "cannot write"},
       {"--skin " + path("absent.png"), "cannot read skin"},
+      {"--headless --script " + path("escape.txt"), "has a control character in its name"},
+      // Only an ordinary file is ever replaced by a screenshot; a folder or a FIFO in its place
+      // would fail or hang the run only at its end.
+      {"--headless --run-for 1s --screenshot " + path("taken.png"), "is not an ordinary file"},
+      {"--headless --run-for 1s --screenshot " + path("pipe.png"), "is not an ordinary file"},
+      // The unit's settings are never lost to a screenshot, named directly or through a link.
+      {"--headless --run-for 1s --flash " + path("flash.png") + " --screenshot " +
+           path("flash.png"),
+       "it is the flash file"},
+      {"--headless --run-for 1s --flash " + path("flash.png") + " --screenshot " +
+           path("link.png"),
+       "it is the flash file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -186,12 +204,29 @@ TEST_F(HeadlessFiles, ARunThatCannotDoWhatWasAskedDoesNotStart) {
 }
 
 TEST_F(HeadlessFiles, AScreenshotThatCannotBeWrittenFailsTheRun) {
-  // The file name is taken by a folder.
-  std::filesystem::create_directory(path("taken.png"));
+  // A folder that exists but where no file can be made, even by the superuser.
   Result r = runProgram("--headless --run-for 100ms --flash " + path("flash.dat") +
-                        " --screenshot " + path("taken.png"));
+                        " --screenshot /proc/self/shot.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.output, HasSubstr("cannot create " + path("taken.png")));
+  EXPECT_THAT(r.output, HasSubstr("cannot create /proc/self/shot.png"));
+}
+
+// A screenshot replaces what stood at its path in one step: a link there is replaced, and the
+// file it pointed to is left alone.
+TEST_F(HeadlessFiles, AScreenshotReplacesALinkAndNeverWritesThroughIt) {
+  write("other.txt", "keep me");
+  std::filesystem::create_symlink(path("other.txt"), path("shot.png"));
+  Result r = runProgram("--headless --run-for 100ms --flash " + path("flash.dat") +
+                        " --screenshot " + path("shot.png"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(std::filesystem::is_symlink(path("shot.png")));
+  EXPECT_TRUE(readPng("shot.png").ok);
+  std::ostringstream other;
+  other << std::ifstream(path("other.txt")).rdbuf();
+  EXPECT_EQ(other.str(), "keep me");
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_EQ(entry.path().string().find(".png."), std::string::npos) << "left behind: " << entry.path();
+  }
 }
 
 }  // namespace
