@@ -1,12 +1,15 @@
 #include "host/desktop/WindowPositionFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -62,19 +65,59 @@ std::vector<std::string_view> lines(std::string_view text) {
   return result;
 }
 
-// The file's whole text; nothing if it cannot be read or is too large to be this file.
-std::optional<std::string> readAll(const std::string& path, bool& exists) {
-  std::ifstream file(path, std::ios::binary);
-  exists = static_cast<bool>(file);
-  if (!file) return std::nullopt;
+// What is at the file's place.
+struct Existing {
+  enum Kind {
+    Missing,   // nothing: a new file may be made
+    Text,      // a regular file, read whole
+    Unusable,  // not a regular file, unreadable or too large: neither read nor replaced
+  } kind = Missing;
   std::string text;
-  char buffer[4096];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (text.size() > WindowPositionFile::kMaxBytes) return std::nullopt;
+  mode_t permissions = 0;
+};
+
+Existing readExisting(const std::string& path) {
+  Existing existing;
+  // Opened without waiting, so that a pipe in the file's place cannot stop the program; only a
+  // regular file is read.
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    existing.kind = errno == ENOENT ? Existing::Missing : Existing::Unusable;
+    return existing;
   }
-  if (file.bad()) return std::nullopt;
-  return text;
+  existing.kind = Existing::Unusable;
+  struct stat status {};
+  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(file);
+    return existing;
+  }
+  existing.permissions = status.st_mode & 0777;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(file, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) {
+      existing.kind = Existing::Text;
+      break;
+    }
+    existing.text.append(buffer, static_cast<std::size_t>(n));
+    if (existing.text.size() > WindowPositionFile::kMaxBytes) break;
+  }
+  ::close(file);
+  if (existing.kind != Existing::Text) existing.text.clear();
+  return existing;
+}
+
+bool writeWhole(int file, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(file, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -148,32 +191,29 @@ std::string WindowPositionFile::update(const std::string& text, Point position) 
 }
 
 std::optional<Point> WindowPositionFile::read(const std::string& path) {
-  bool exists = false;
-  const std::optional<std::string> text = readAll(path, exists);
-  return text ? parse(*text) : std::nullopt;
+  const Existing existing = readExisting(path);
+  if (existing.kind != Existing::Text) return std::nullopt;
+  return parse(existing.text);
 }
 
 bool WindowPositionFile::write(const std::string& path, Point position) {
-  bool exists = false;
-  std::optional<std::string> text = readAll(path, exists);
-  // A file that exists but cannot be read whole is left alone rather than replaced.
-  if (exists && !text) return false;
-  const std::string updated = update(text.value_or(std::string()), position);
+  const Existing existing = readExisting(path);
+  // Anything but a regular file read whole, or no file at all, is left alone.
+  if (existing.kind == Existing::Unusable) return false;
+  const std::string updated = update(existing.text, position);
 
-  // Written beside the old file and renamed over it, so a failed write leaves the old one.
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(updated.data(), static_cast<std::streamsize>(updated.size()));
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  // Written to a new file of a name of its own beside the old one, made afresh (never through a
+  // link planted under that name, and never shared with another instance), then renamed over
+  // it: the old file stays whole until the new one is complete on disk.
+  std::string temporary = path + ".XXXXXX";
+  const int file = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) return false;
+  // A new file is only readable by its owner; a replaced one keeps the permissions it had.
+  bool written = existing.kind == Existing::Missing || ::fchmod(file, existing.permissions) == 0;
+  written = written && writeWhole(file, updated) && ::fsync(file) == 0;
+  written = ::close(file) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
     return false;
   }
   return true;

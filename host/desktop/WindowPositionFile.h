@@ -12,8 +12,9 @@ namespace r50::desktop {
 // regard to case, as in any profile file.
 //
 // The file comes from outside and may hold anything: a missing, unreadable, oversized or
-// malformed file, or a value that is not a whole number in the range of a 32-bit integer, reads
-// as no position. Writing keeps every other line of the file as it was.
+// malformed file, something that is not a regular file (a pipe, a folder), or a value that is
+// not a whole number in the range of a 32-bit integer, reads as no position. Writing keeps every
+// other line of the file as it was, and never replaces what could not be read.
 class WindowPositionFile {
  public:
   static constexpr const char* kSection = "WINDOW POSITION";

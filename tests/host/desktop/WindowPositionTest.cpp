@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
+#include "tests/support/ChildProcess.h"
 
 namespace r50::desktop {
 namespace {
@@ -59,13 +64,9 @@ class WindowPositionFileOnDisk : public testing::Test {
     folder_ = pattern;
     path_ = folder_ + "/r50emu.ini";
   }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    std::remove((path_ + ".new").c_str());
-    rmdir(folder_.c_str());
-  }
-  std::string contents() const {
-    std::ifstream file(path_, std::ios::binary);
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string contents(const std::string& path) const {
+    std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -87,7 +88,68 @@ TEST_F(WindowPositionFileOnDisk, AnOversizedFileIsNeitherReadNorReplaced) {
   std::ofstream(path_, std::ios::binary) << big;
   EXPECT_EQ(WindowPositionFile::read(path_), std::nullopt);
   EXPECT_FALSE(WindowPositionFile::write(path_, {7, 8}));
-  EXPECT_EQ(contents(), big);
+  EXPECT_EQ(contents(path_), big);
+}
+
+// Another user's file linked under a name the save might pick for its new file stays as it was,
+// and the position file stays a file of its own.
+TEST_F(WindowPositionFileOnDisk, ALinkBesideTheFileIsNeverWrittenThrough) {
+  const std::string victim = folder_ + "/victim";
+  std::ofstream(victim, std::ios::binary) << "precious";
+  ASSERT_EQ(symlink(victim.c_str(), (path_ + ".new").c_str()), 0);
+  ASSERT_TRUE(WindowPositionFile::write(path_, {10, 20}));
+  EXPECT_EQ(contents(victim), "precious");
+  struct stat status {};
+  ASSERT_EQ(lstat(path_.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(WindowPositionFile::read(path_), (Point{10, 20}));
+  // Nothing is left behind beside the file.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"r50emu.ini", "r50emu.ini.new", "victim"}));
+}
+
+TEST_F(WindowPositionFileOnDisk, AReplacedFileKeepsItsPermissions) {
+  std::ofstream(path_, std::ios::binary) << "[WINDOW POSITION]\nX=1\nY=2\n";
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  ASSERT_TRUE(WindowPositionFile::write(path_, {3, 4}));
+  struct stat status {};
+  ASSERT_EQ(stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// A pipe or a folder in the file's place reads as no position at once, rather than waiting for
+// a writer, and is not replaced at exit.
+TEST_F(WindowPositionFileOnDisk, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+  const struct {
+    const char* what;
+    int (*make)(const char* path);
+    bool (*stillThere)(mode_t mode);
+  } cases[] = {
+      {"pipe", [](const char* path) { return mkfifo(path, 0600); },
+       [](mode_t mode) { return S_ISFIFO(mode); }},
+      {"folder", [](const char* path) { return mkdir(path, 0700); },
+       [](mode_t mode) { return S_ISDIR(mode); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.make(path_.c_str()), 0);
+    const std::string path = path_;
+    const test::ChildOutcome outcome = test::runInChildProcess(
+        [&path](std::string& output) {
+          output += WindowPositionFile::read(path) ? "read " : "none ";
+          output += WindowPositionFile::write(path, {5, 6}) ? "written" : "kept";
+        },
+        10);
+    EXPECT_TRUE(outcome.finished) << "waited on the " << c.what;
+    EXPECT_EQ(outcome.output, "none kept");
+    struct stat status {};
+    ASSERT_EQ(lstat(path_.c_str(), &status), 0);
+    EXPECT_TRUE(c.stillThere(status.st_mode));
+    std::filesystem::remove(path_);
+  }
 }
 
 TEST_F(WindowPositionFileOnDisk, AnUnwritableFolderFailsQuietly) {
