@@ -81,7 +81,7 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   std::optional<FaceplateArt> art =
       options.skinFile.empty()
           ? FaceplateArt::fromArtwork(options.scale, &problem)
-          : FaceplateArt::fromSkin(QString::fromStdString(options.skinFile), options.scale, &problem);
+          : FaceplateArt::fromSkin(options.skinFile, options.scale, &problem);
   if (!art) {
     errors << "r50emu: " << problem.toStdString() << "\n";
     return 2;

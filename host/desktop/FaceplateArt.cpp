@@ -1,9 +1,14 @@
 #include "host/desktop/FaceplateArt.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "host/desktop/ShapeRegion.h"
@@ -68,17 +73,33 @@ std::optional<FaceplateArt> FaceplateArt::fromArtwork(int scale, QString* error)
   return art;
 }
 
-std::optional<FaceplateArt> FaceplateArt::fromSkin(const QString& path, int scale, QString* error) {
-  QImageReader reader(path);
-  QImage picture = reader.read();
-  if (picture.isNull()) {
-    if (error) *error = QStringLiteral("cannot read the skin '%1': %2").arg(path, reader.errorString());
+std::optional<FaceplateArt> FaceplateArt::fromSkin(const std::string& path, int scale, QString* error) {
+  // The name as the messages show it; bytes that are not text show as replacement characters.
+  const QString shown = QString::fromLocal8Bit(path);
+  auto refuse = [&](const QString& reason) {
+    if (error) *error = QStringLiteral("cannot read the skin '%1': %2").arg(shown, reason);
     return std::nullopt;
+  };
+  // Opened by its own bytes, which a file name need not hold as text, and without waiting, so
+  // that a pipe in place of the picture is refused rather than waited on.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+  QFile file;
+  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descriptor);
+    return refuse(file.errorString());
   }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return refuse(QStringLiteral("it is not a regular file"));
+  }
+  QImageReader reader(&file);
+  QImage picture = reader.read();
+  if (picture.isNull()) return refuse(reader.errorString());
   if (picture.width() != kFaceplateWidth || picture.height() != kFaceplateHeight) {
     if (error) {
       *error = QStringLiteral("the skin '%1' is %2 x %3 pixels; a faceplate picture is %4 x %5")
-                   .arg(path)
+                   .arg(shown)
                    .arg(picture.width())
                    .arg(picture.height())
                    .arg(kFaceplateWidth)
@@ -113,6 +134,15 @@ std::optional<FaceplateArt> FaceplateArt::fromSkin(const QString& path, int scal
     art.buttons_[i] = {released, pressed};
   }
   art.finish();
+  // With no faceplate pixel the window would have no visible area at all.
+  if (art.shape_.isEmpty()) {
+    if (error) {
+      *error = QStringLiteral("the skin '%1' has no faceplate: all of it is the background colour "
+                              "0xFF00FF or transparent")
+                   .arg(shown);
+    }
+    return std::nullopt;
+  }
   return art;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "host/desktop/KeyButtonTable.h"
 
@@ -21,8 +22,10 @@ class FaceplateArt {
   // The built-in artwork from the program's resources.
   static std::optional<FaceplateArt> fromArtwork(int scale, QString* error);
   // A faceplate picture of 630 x 478 pixels whose background is the key colour 0xFF00FF. The
-  // keys are the picture's own: released as drawn, pressed darkened and sunk by a pixel.
-  static std::optional<FaceplateArt> fromSkin(const QString& path, int scale, QString* error);
+  // keys are the picture's own: released as drawn, pressed darkened and sunk by a pixel. The
+  // path is the file system's own bytes, used as given whatever their encoding. A picture that
+  // is not a regular file, or that is background all over, is refused.
+  static std::optional<FaceplateArt> fromSkin(const std::string& path, int scale, QString* error);
 
   int scale() const { return scale_; }
   // ARGB32 premultiplied; transparent outside the shape.

@@ -1,14 +1,19 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -238,9 +243,18 @@ class SkinFile : public testing::Test {
     ensureApplication();
     ASSERT_TRUE(folder_.isValid());
   }
-  QString save(const QImage& image, const char* name) {
-    const QString path = folder_.filePath(QString::fromLatin1(name));
-    EXPECT_TRUE(image.save(path));
+  // The path of `name` in the folder, as the file system's bytes.
+  std::string pathOf(const std::string& name) const {
+    return QFile::encodeName(folder_.path()).toStdString() + "/" + name;
+  }
+  // Written through a buffer, so that the name may hold bytes that are not text.
+  std::string save(const QImage& image, const std::string& name) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    const std::string path = pathOf(name);
+    std::ofstream(path, std::ios::binary).write(png.constData(), png.size());
     return path;
   }
   QTemporaryDir folder_;
@@ -257,7 +271,8 @@ TEST_F(SkinFile, ShapeFollowsTheKeyColourRuleAtEveryScale) {
   skin.setPixel(200, 50, qRgb(0xFF, 0x10, 0xFF));  // within the tolerance: background
   skin.setPixel(201, 50, qRgb(0xFF, 0x11, 0xFF));  // beyond it: faceplate
   skin.setPixel(202, 50, qRgb(0xFE, 0x00, 0xFF));  // red below the key: faceplate
-  const QString path = save(skin, "skin.png");
+  // Any bytes may name the file, text or not.
+  const std::string path = save(skin, "sk\xffin.png");
 
   for (int scale : {1, 2}) {
     QString error;
@@ -273,21 +288,37 @@ TEST_F(SkinFile, ShapeFollowsTheKeyColourRuleAtEveryScale) {
 }
 
 TEST_F(SkinFile, UnusableSkinsAreRefusedWithTheReason) {
-  QString error;
-  EXPECT_FALSE(FaceplateArt::fromSkin(folder_.filePath(QStringLiteral("missing.png")), 1, &error));
-  EXPECT_TRUE(error.contains(QStringLiteral("missing.png"))) << error.toStdString();
-
   QImage small(100, 80, QImage::Format_RGB32);
   small.fill(Qt::gray);
-  EXPECT_FALSE(FaceplateArt::fromSkin(save(small, "small.png"), 1, &error));
-  EXPECT_TRUE(error.contains(QStringLiteral("100 x 80"))) << error.toStdString();
+  QImage magenta(630, 478, QImage::Format_RGB32);
+  magenta.fill(QColor(0xFF, 0x00, 0xFF));
+  QImage clear(630, 478, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  std::ofstream(pathOf("notes.png"), std::ios::binary) << "not a picture";
+  ASSERT_EQ(mkfifo(pathOf("pipe.png").c_str(), 0600), 0);
 
-  const QString text = folder_.filePath(QStringLiteral("notes.png"));
-  QFile file(text);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("not a picture");
-  file.close();
-  EXPECT_FALSE(FaceplateArt::fromSkin(text, 1, &error));
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {pathOf("missing.png"), "No such file"},
+      {save(small, "small.png"), "100 x 80"},
+      {pathOf("notes.png"), "cannot read the skin"},
+      // Background all over would make a window with nothing to see or click.
+      {save(magenta, "magenta.png"), "has no faceplate"},
+      {save(clear, "clear.png"), "has no faceplate"},
+      // Refused at once rather than waited on for a writer.
+      {pathOf("pipe.png"), "not a regular file"},
+      {QFile::encodeName(folder_.path()).toStdString(), "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    QString error;
+    EXPECT_FALSE(FaceplateArt::fromSkin(c.path, 1, &error));
+    EXPECT_TRUE(error.contains(QString::fromStdString(c.path))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+  }
 }
 
 TEST(MissingDisplay, TellsHowToRunInstead) {
