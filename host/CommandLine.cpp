@@ -4,9 +4,13 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/PrintableText.h"
 
 namespace r50::host {
 
@@ -47,6 +51,9 @@ bool endsWithPng(const std::string& file) {
 
 CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
 
+// A piece of an argument quoted for a message, with bytes that could garble the terminal escaped.
+std::string quoted(std::string_view text) { return "'" + printableText(text) + "'"; }
+
 }  // namespace
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
@@ -82,7 +89,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                     {"--flash", "the path of a flash file"}};
     const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
                                      [&](const auto& o) { return option == o.option; });
-    if (known == std::end(kOptions)) return failure("unknown option '" + option + "' (see --help)");
+    if (known == std::end(kOptions)) return failure("unknown option " + quoted(option) + " (see --help)");
     if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
       return failure(option + " is given twice");
     }
@@ -110,17 +117,17 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--run-for") {
       std::optional<std::uint32_t> ms = parseDuration(value);
       if (!ms || *ms == 0) {
-        return failure("--run-for: '" + value + "' is not a duration such as 30s or 1500ms");
+        return failure("--run-for: " + quoted(value) + " is not a duration such as 30s or 1500ms");
       }
       line.runForMs = *ms;
     } else if (option == "--script") {
       line.scriptFile = value;
     } else if (option == "--screenshot") {
-      if (!endsWithPng(value)) return failure("--screenshot: '" + value + "' must end in .png");
+      if (!endsWithPng(value)) return failure("--screenshot: " + quoted(value) + " must end in .png");
       line.screenshotFile = value;
     } else if (option == "--scale") {
       if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
-        return failure("--scale: '" + value + "' is not a factor from 1 to 4");
+        return failure("--scale: " + quoted(value) + " is not a factor from 1 to 4");
       }
       line.scale = value[0] - '0';
     } else if (option == "--skin") {
@@ -156,9 +163,19 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string checkInputFiles(const CommandLine& line) {
   if (line.skinFile.empty()) return {};
-  std::FILE* file = std::fopen(line.skinFile.c_str(), "rb");
-  if (file == nullptr) return "cannot read skin " + line.skinFile + ": " + std::strerror(errno);
-  std::fclose(file);
+  const std::string problem = "cannot read skin " + printableText(line.skinFile) + ": ";
+  // Opened without waiting: a pipe in place of the picture must not stop the program here.
+  const int file = ::open(line.skinFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return problem + std::strerror(errno);
+  struct stat status {};
+  const bool known = ::fstat(file, &status) == 0;
+  const int error = errno;
+  ::close(file);
+  if (!known) return problem + std::strerror(error);
+  if (S_ISDIR(status.st_mode)) return problem + "it is a folder, not a picture file";
+  if (!S_ISREG(status.st_mode)) {
+    return problem + "it is not a regular file (a pipe, socket or device), not a picture file";
+  }
   return {};
 }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "host/CommandLine.h"
+#include "tests/support/ChildProcess.h"
 
 namespace r50::host {
 namespace {
@@ -130,11 +136,79 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
   }
 }
 
-TEST(CommandLine, AnUnreadableSkinIsNamed) {
+// Bytes from the command line that a terminal would act on, or that are not text, are shown
+// escaped; well-formed text in any script is shown as it is.
+TEST(CommandLine, MessagesShowArgumentsWithoutGarblingTheTerminal) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--\xff"}, "unknown option '--\\xff' (see --help)"},
+      {{"--\x1b[2J\x1b]0;title\x07"}, "unknown option '--\\x1b[2J\\x1b]0;title\\x07' (see --help)"},
+      {{"-\x7f\t\n"}, "unknown option '-\\x7f\\x09\\x0a' (see --help)"},
+      {{"--caf\xc3\xa9-\xe2\x82\xac-\xf0\x9f\x90\x9f"},
+       "unknown option '--caf\xc3\xa9-\xe2\x82\xac-\xf0\x9f\x90\x9f' (see --help)"},
+      // C1 controls, overlong forms, surrogates, cut-off and stray continuation bytes.
+      {{"--\xc2\x9b" "31m"}, "unknown option '--\\xc2\\x9b31m' (see --help)"},
+      {{"--\xc0\xaf\xed\xa0\x80"}, "unknown option '--\\xc0\\xaf\\xed\\xa0\\x80' (see --help)"},
+      {{"--\xe2\x82"}, "unknown option '--\\xe2\\x82' (see --help)"},
+      {{"--\xf4\x90\x80\x80\x80"}, "unknown option '--\\xf4\\x90\\x80\\x80\\x80' (see --help)"},
+      {{"--frob=\x1b"}, "unknown option '--frob' (see --help)"},
+      {{"--scale", "\x1b[5m"}, "--scale: '\\x1b[5m' is not a factor from 1 to 4"},
+      {{"--headless", "--run-for=\x9b" "5s"}, "--run-for: '\\x9b5s' is not a duration such as 30s or 1500ms"},
+      {{"--headless", "--screenshot", "a\rb.jpg"}, "--screenshot: 'a\\x0db.jpg' must end in .png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    auto parsed = parseCommandLine(c.arguments);
+    EXPECT_FALSE(parsed.commandLine);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+class SkinCheck : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/r50-skin-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+// What is wrong with the skin is said before anything starts, without waiting on a pipe.
+TEST_F(SkinCheck, AnUnusableSkinIsNamedWithWhatIsWrong) {
   CommandLine line;
   EXPECT_EQ(checkInputFiles(line), "");
-  line.skinFile = "/nonexistent/skin.png";
-  EXPECT_EQ(checkInputFiles(line), "cannot read skin /nonexistent/skin.png: No such file or directory");
+  std::ofstream(folder_ + "/face.png") << "x";
+  std::ofstream(folder_ + "/f\x1b[1mace.png") << "x";
+  ASSERT_EQ(mkfifo((folder_ + "/pipe.png").c_str(), 0600), 0);
+  struct Case {
+    std::string skin;
+    std::string problem;  // empty: usable
+  };
+  const Case cases[] = {
+      {folder_ + "/face.png", ""},
+      {folder_ + "/f\x1b[1mace.png", ""},
+      {"/nonexistent/skin.png", "cannot read skin /nonexistent/skin.png: No such file or directory"},
+      {folder_ + "/\x1b[1mgone.png",
+       "cannot read skin " + folder_ + "/\\x1b[1mgone.png: No such file or directory"},
+      {folder_ + "/pipe.png", "cannot read skin " + folder_ +
+                                  "/pipe.png: it is not a regular file (a pipe, socket or device), "
+                                  "not a picture file"},
+      {folder_, "cannot read skin " + folder_ + ": it is a folder, not a picture file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    line.skinFile = c.skin;
+    // In a child of its own, so that waiting on the pipe fails the test instead of hanging it.
+    const test::ChildOutcome outcome =
+        test::runInChildProcess([&line](std::string& output) { output = checkInputFiles(line); }, 10);
+    EXPECT_TRUE(outcome.finished) << "waited on the file";
+    EXPECT_EQ(outcome.output, c.problem);
+  }
 }
 
 TEST(CommandLine, Durations) {
