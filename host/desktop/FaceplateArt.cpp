@@ -1,5 +1,7 @@
 #include "host/desktop/FaceplateArt.h"
 
+#include "host/PrintableText.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -74,8 +76,8 @@ std::optional<FaceplateArt> FaceplateArt::fromArtwork(int scale, QString* error)
 }
 
 std::optional<FaceplateArt> FaceplateArt::fromSkin(const std::string& path, int scale, QString* error) {
-  // The name as the messages show it; bytes that are not text show as replacement characters.
-  const QString shown = QString::fromLocal8Bit(path);
+  // The name as the messages show it: control characters and bytes that are not text escaped.
+  const QString shown = QString::fromStdString(host::printableText(path));
   auto refuse = [&](const QString& reason) {
     if (error) *error = QStringLiteral("cannot read the skin '%1': %2").arg(shown, reason);
     return std::nullopt;

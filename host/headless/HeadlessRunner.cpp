@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "foundation/DeviceHeap.h"
+#include "host/PrintableText.h"
 #include "host/headless/ScriptPlayer.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
@@ -98,21 +99,23 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // A screenshot goes into a folder that exists; it makes a new file or replaces an ordinary one,
 // never anything else, and never the unit's flash file.
-std::string checkOutputFile(const std::string& file, const std::string& flash) {
-  const std::size_t slash = file.rfind('/');
+std::string checkOutputFile(const std::string& path, const std::string& flash) {
+  const std::string file = printableText(path);
+  const std::size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
-    const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const std::string shownFolder = printableText(folder);
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
-      return "cannot write " + file + ": folder " + folder + ": " + std::strerror(errno);
+      return "cannot write " + file + ": folder " + shownFolder + ": " + std::strerror(errno);
     }
-    if (!S_ISDIR(info.st_mode)) return "cannot write " + file + ": " + folder + " is not a folder";
+    if (!S_ISDIR(info.st_mode)) return "cannot write " + file + ": " + shownFolder + " is not a folder";
   }
   struct stat target {};
-  if (lstat(file.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+  if (lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
     return "cannot write " + file + ": it exists and is not an ordinary file";
   }
-  if (!flash.empty() && sameFile(file, flash)) {
+  if (!flash.empty() && sameFile(path, flash)) {
     return "cannot write " + file + ": it is the flash file that holds the unit's settings";
   }
   return {};
@@ -213,7 +216,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   if (options.script) {
     report << "Script: " << player.keysSent() << " key presses and releases sent.\n";
   }
-  for (const std::string& file : player.screenshotsWritten()) report << "Screenshot: " << file << "\n";
+  for (const std::string& file : player.screenshotsWritten()) {
+    report << "Screenshot: " << printableText(file) << "\n";
+  }
 
   int status = 0;
   if (const ScriptStep* next = player.nextStep()) {
