@@ -77,10 +77,21 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   QApplication::setApplicationName(QStringLiteral("r50emu"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/faceplate/icon.svg")));
 
+  // Where the window opens, and so the screen whose pixel ratio the artwork is drawn for.
+  const int width = kFaceplateWidth * options.scale;
+  const int height = kFaceplateHeight * options.scale;
+  std::vector<Rect> workAreas;
+  for (QScreen* screen : QGuiApplication::screens()) workAreas.push_back(toRect(screen->availableGeometry()));
+  const Rect primary = toRect(QGuiApplication::primaryScreen()->geometry());
+  const Point at = WindowPlacement::place(WindowPositionFile::read(options.paths.windowPosition),
+                                          width, height, workAreas, primary);
+  QScreen* screen = QGuiApplication::screenAt(QPoint(at.x + width / 2, at.y + height / 2));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+
   QString problem;
   std::optional<FaceplateArt> art =
       options.skinFile.empty()
-          ? FaceplateArt::fromArtwork(options.scale, &problem)
+          ? FaceplateArt::fromArtwork(options.scale, screen->devicePixelRatio(), &problem)
           : FaceplateArt::fromSkin(options.skinFile, options.scale, &problem);
   if (!art) {
     errors << "r50emu: " << problem.toStdString() << "\n";
@@ -99,12 +110,6 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   // Leaves the event loop directly: a quit would first ask the window to close, which it
   // answers with another shutdown request.
   QObject::connect(window, &FaceplateWindow::deviceExited, application, [] { QApplication::exit(0); });
-
-  std::vector<Rect> workAreas;
-  for (QScreen* screen : QGuiApplication::screens()) workAreas.push_back(toRect(screen->availableGeometry()));
-  const Rect screen = toRect(QGuiApplication::primaryScreen()->geometry());
-  const Point at = WindowPlacement::place(WindowPositionFile::read(options.paths.windowPosition),
-                                          window->width(), window->height(), workAreas, screen);
   window->move(at.x, at.y);
 
   startDevice(*platform, options.mode);

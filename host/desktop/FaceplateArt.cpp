@@ -32,16 +32,28 @@ void renderElement(QSvgRenderer& svg, QPainter& painter, const QString& id) {
   svg.render(&painter, id, svg.boundsOnElement(id));
 }
 
-// The faceplate under a button with the button's image drawn over it, clipped to the button.
-QImage buttonImage(QSvgRenderer& svg, const QImage& faceplate, const KeyButton& button,
-                   const char* element, int scale) {
-  const QRect target = toQRect(button.bounds.scaled(scale));
-  QImage image = faceplate.copy(target);
+// The faceplate element drawn with `factor` image pixels per faceplate pixel into an image of
+// `size` pixels.
+QImage renderFaceplate(QSvgRenderer& svg, QSize size, qreal factor) {
+  QImage image = blank(size.width(), size.height());
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.scale(scale, scale);
-  painter.translate(-button.bounds.x, -button.bounds.y);
+  painter.scale(factor, factor);
+  renderElement(svg, painter, QStringLiteral("faceplate"));
+  return image;
+}
+
+// The faceplate's `pixels` with the button's image drawn over them, clipped to the button;
+// `factor` image pixels per faceplate pixel.
+QImage buttonImage(QSvgRenderer& svg, const QImage& faceplate, const KeyButton& button,
+                   const char* element, qreal factor, const QRect& pixels) {
+  QImage image = faceplate.copy(pixels);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.translate(-pixels.topLeft());
+  painter.scale(factor, factor);
   painter.setClipRect(QRectF(button.bounds.x, button.bounds.y, button.bounds.width,
                              button.bounds.height));
   renderElement(svg, painter, QString::fromLatin1(element));
@@ -50,7 +62,15 @@ QImage buttonImage(QSvgRenderer& svg, const QImage& faceplate, const KeyButton& 
 
 }  // namespace
 
-std::optional<FaceplateArt> FaceplateArt::fromArtwork(int scale, QString* error) {
+QRect FaceplateArt::imagePixels(const Rect& faceplateRect) const {
+  const qreal factor = scale_ * pixelRatio_;
+  const int left = qRound(faceplateRect.x * factor);
+  const int top = qRound(faceplateRect.y * factor);
+  return QRect(left, top, qRound(faceplateRect.right() * factor) - left,
+               qRound(faceplateRect.bottom() * factor) - top);
+}
+
+std::optional<FaceplateArt> FaceplateArt::fromArtwork(int scale, qreal pixelRatio, QString* error) {
   QSvgRenderer svg(QStringLiteral(":/faceplate/faceplate.svg"));
   if (!svg.isValid() || !svg.elementExists(QStringLiteral("faceplate"))) {
     if (error) *error = QStringLiteral("the faceplate artwork is missing from the program");
@@ -58,20 +78,25 @@ std::optional<FaceplateArt> FaceplateArt::fromArtwork(int scale, QString* error)
   }
   FaceplateArt art;
   art.scale_ = scale;
-  art.faceplate_ = blank(kFaceplateWidth * scale, kFaceplateHeight * scale);
-  {
-    QPainter painter(&art.faceplate_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    renderElement(svg, painter, QStringLiteral("faceplate"));
-  }
+  art.pixelRatio_ = pixelRatio > 0 ? pixelRatio : 1;
+  const qreal factor = scale * art.pixelRatio_;
+  art.faceplate_ = renderFaceplate(
+      svg, art.imagePixels({0, 0, kFaceplateWidth, kFaceplateHeight}).size(), factor);
   for (int i = 0; i < kKeyButtonCount; ++i) {
     const KeyButton& button = keyButtons()[i];
-    art.buttons_[i][0] = buttonImage(svg, art.faceplate_, button, button.releasedImage, scale);
-    art.buttons_[i][1] = buttonImage(svg, art.faceplate_, button, button.pressedImage, scale);
+    const QRect pixels = art.imagePixels(button.bounds);
+    for (int pressed : {0, 1}) {
+      art.buttons_[i][pressed] =
+          buttonImage(svg, art.faceplate_, button,
+                      pressed ? button.pressedImage : button.releasedImage, factor, pixels);
+      // Set only now: a painter on an image with a pixel ratio would scale by it again.
+      art.buttons_[i][pressed].setDevicePixelRatio(art.pixelRatio_);
+    }
   }
-  art.finish();
+  // The shape is in window pixels whatever the ratio: taken from the faceplate drawn at the
+  // scale alone, so that its anti-aliased edge falls as it does at ratio 1.
+  art.makeShape(art.pixelRatio_ == 1 ? art.faceplate_ : renderFaceplate(svg, art.size(), scale));
+  art.faceplate_.setDevicePixelRatio(art.pixelRatio_);
   return art;
 }
 
@@ -123,8 +148,7 @@ std::optional<FaceplateArt> FaceplateArt::fromSkin(const std::string& path, int 
                                   Qt::IgnoreAspectRatio, Qt::FastTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   for (int i = 0; i < kKeyButtonCount; ++i) {
-    const QRect target = toQRect(keyButtons()[i].bounds.scaled(scale));
-    QImage released = art.faceplate_.copy(target);
+    QImage released = art.faceplate_.copy(art.imagePixels(keyButtons()[i].bounds));
     QImage pressed = released;
     if (i != kProductButton) {
       // Sunk by one faceplate pixel and darkened, so a press shows on any picture.
@@ -135,7 +159,7 @@ std::optional<FaceplateArt> FaceplateArt::fromSkin(const std::string& path, int 
     }
     art.buttons_[i] = {released, pressed};
   }
-  art.finish();
+  art.makeShape(art.faceplate_);
   // With no faceplate pixel the window would have no visible area at all.
   if (art.shape_.isEmpty()) {
     if (error) {
@@ -148,8 +172,8 @@ std::optional<FaceplateArt> FaceplateArt::fromSkin(const std::string& path, int 
   return art;
 }
 
-void FaceplateArt::finish() {
-  const QImage pixels = faceplate_.convertToFormat(QImage::Format_ARGB32);
+void FaceplateArt::makeShape(const QImage& picture) {
+  const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
   // Pixels at least half covered belong to the window; the rest of the anti-aliased edge is
   // outside.
   QImage solid = pixels;

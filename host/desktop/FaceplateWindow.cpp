@@ -58,12 +58,13 @@ FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLin
       lcdPixels_(new std::uint8_t[kFrameBytes]),
       copy_(new CopyBuffer) {
   setWindowTitle(QString::fromLatin1(kTitle));
-  setFixedSize(art_.faceplate().size());
+  setFixedSize(art_.size());
   // Everything inside the shape is painted on every repaint: no background fill first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   if (!art_.shape().isEmpty()) setMask(art_.shape());
 
+  // The pixmaps keep the images' pixel ratio: each is drawn over its own window area.
   faceplate_ = QPixmap::fromImage(art_.faceplate());
   for (int i = 0; i < kKeyButtonCount; ++i) {
     buttons_[i][0] = QPixmap::fromImage(art_.button(i, false));
@@ -127,10 +128,17 @@ void FaceplateWindow::handleDeviceSignals() {
 void FaceplateWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect dirty = event->rect();
-  painter.drawPixmap(dirty, faceplate_, dirty);
+  // The source is in the pixmap's own pixels, the pixel ratio times the window's.
+  const qreal ratio = art_.pixelRatio();
+  painter.drawPixmap(
+      QRectF(dirty), faceplate_,
+      QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
   for (int i = 0; i < kKeyButtonCount; ++i) {
     const QRect area = toQRect(keyButtons()[i].bounds.scaled(art_.scale()));
-    if (area.intersects(dirty)) painter.drawPixmap(area.topLeft(), buttons_[i][keys_.shownPressed(i)]);
+    if (!area.intersects(dirty)) continue;
+    // Where the button's image was cut from the faceplate image, in window pixels.
+    const QPointF at = QPointF(art_.imagePixels(keyButtons()[i].bounds).topLeft()) / ratio;
+    painter.drawPixmap(at, buttons_[i][keys_.shownPressed(i)]);
   }
   const QRect screen = lcdArea();
   if (screen.intersects(dirty)) {
@@ -138,7 +146,8 @@ void FaceplateWindow::paintEvent(QPaintEvent* event) {
     lcd_.snapshot(lcdPixels_.get(), palette);
     unpack(lcdPixels_.get(), lcdFrame_);
     lcdFrame_.setColorTable(colourTable(palette));
-    // Nearest neighbour: every LCD pixel becomes a square of scale x scale window pixels.
+    // Nearest neighbour: every LCD pixel becomes a square of scale x scale window pixels (times
+    // the screen's pixel ratio on the screen).
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(screen, lcdFrame_);
   }

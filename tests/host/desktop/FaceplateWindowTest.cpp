@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,14 +25,42 @@
 namespace r50::desktop {
 namespace {
 
-// One application for the whole program, drawing off screen.
+// One application for the whole program, drawing off screen. It has two screens: the primary
+// one of device pixel ratio 1, and beside it one of ratio 2, like a 200% desktop.
 void ensureApplication() {
   if (QApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  QTemporaryDir folder;
+  const QString config = folder.filePath(QStringLiteral("screens.json"));
+  QFile file(config);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(R"({"screens": [
+        {"name": "normal", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96,
+         "dpr": 1},
+        {"name": "dense", "x": 800, "y": 0, "width": 1600, "height": 1200, "logicalDpi": 96,
+         "dpr": 2}]})");
+    file.close();
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
   static int argc = 1;
   static char name[] = "host_tests";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  // The file has been read and goes with the folder; programs the tests start see the variable
+  // as it was.
+  if (platform.isNull()) {
+    qunsetenv("QT_QPA_PLATFORM");
+  } else {
+    qputenv("QT_QPA_PLATFORM", platform);
+  }
+}
+
+// The screen of device pixel ratio 2.
+QScreen* denseScreen() {
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->devicePixelRatio() == 2) return screen;
+  }
+  return nullptr;
 }
 
 class RecordingLink : public DeviceLink {
@@ -55,7 +84,7 @@ class FaceplateWindowTest : public testing::Test {
   void SetUp() override {
     ensureApplication();
     QString error;
-    std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(kScale, &error);
+    std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(kScale, 1, &error);
     ASSERT_TRUE(art) << error.toStdString();
     window_ = std::make_unique<FaceplateWindow>(std::move(*art), lcd_, link_, signals_);
   }
@@ -207,7 +236,7 @@ TEST_F(FaceplateWindowTest, ScreenCopyTakesTheContentBeforeTheNextFrame) {
 TEST(FaceplateArt, EveryKeyOfTheArtworkShowsWhenPressed) {
   ensureApplication();
   QString error;
-  std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(1, &error);
+  std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(1, 1, &error);
   ASSERT_TRUE(art) << error.toStdString();
   EXPECT_EQ(art->faceplate().size(), QSize(630, 478));
   for (int i = 0; i < kKeyButtonCount; ++i) {
@@ -231,10 +260,182 @@ TEST(FaceplateArt, EveryKeyOfTheArtworkShowsWhenPressed) {
   EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "rounded corners are outside the window";
   EXPECT_FALSE(shape.contains(QPoint(629, 477)));
   // Crisp at a larger scale: drawn anew, not enlarged.
-  std::optional<FaceplateArt> big = FaceplateArt::fromArtwork(3, &error);
+  std::optional<FaceplateArt> big = FaceplateArt::fromArtwork(3, 1, &error);
   ASSERT_TRUE(big);
   EXPECT_EQ(big->faceplate().size(), QSize(1890, 1434));
   EXPECT_EQ(big->shape().boundingRect().width() / 3, shape.boundingRect().width());
+}
+
+struct RatioCase {
+  int scale;
+  qreal ratio;
+};
+
+class ArtworkAtRatio : public testing::TestWithParam<RatioCase> {};
+
+// Drawn for a pixel ratio the artwork has the pixels of the scale times the ratio, the very
+// pixels of the artwork drawn at that larger scale, while its window size and shape stay those
+// of its scale.
+TEST_P(ArtworkAtRatio, HasThePixelsOfTheRatioAndTheShapeOfTheScale) {
+  ensureApplication();
+  const RatioCase c = GetParam();
+  const int pixelScale = qRound(c.scale * c.ratio);
+  QString error;
+  std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(c.scale, c.ratio, &error);
+  std::optional<FaceplateArt> plain = FaceplateArt::fromArtwork(c.scale, 1, &error);
+  std::optional<FaceplateArt> large = FaceplateArt::fromArtwork(pixelScale, 1, &error);
+  ASSERT_TRUE(art && plain && large) << error.toStdString();
+
+  EXPECT_EQ(art->size(), QSize(630 * c.scale, 478 * c.scale));
+  EXPECT_EQ(art->faceplate().size(), QSize(630 * pixelScale, 478 * pixelScale));
+  EXPECT_EQ(art->faceplate().devicePixelRatio(), c.ratio);
+  EXPECT_EQ(art->faceplate().deviceIndependentSize(), QSizeF(art->size()));
+  QImage pixels = art->faceplate();
+  pixels.setDevicePixelRatio(1);
+  EXPECT_EQ(pixels, large->faceplate());
+  for (int i = 0; i < kKeyButtonCount; ++i) {
+    for (bool pressed : {false, true}) {
+      QImage button = art->button(i, pressed);
+      EXPECT_EQ(button.devicePixelRatio(), c.ratio) << keyButtons()[i].name;
+      button.setDevicePixelRatio(1);
+      EXPECT_EQ(button, large->button(i, pressed))
+          << keyButtons()[i].name << " pressed " << pressed;
+    }
+  }
+  EXPECT_TRUE(art->shape().xored(plain->shape()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArtworkAtRatio,
+                         testing::Values(RatioCase{1, 2}, RatioCase{2, 2}, RatioCase{2, 1.5}));
+
+// Sets the top-left LCD pixel to level 0 and the rest to level 15, with the backlight on.
+void showCornerFrame(lcd::LcdImage& lcd) {
+  lcd.setBacklight(1);
+  lcd.present(frame(15, 0).data());
+}
+
+// Checks that the LCD fills its opening in `shot` (pixel ratio `ratio`, window at `scale`) with
+// each LCD pixel a square of scale x ratio pixels, as showCornerFrame left it.
+void expectCornerFrame(const QImage& shot, int scale, int ratio) {
+  const std::array<std::uint32_t, 16> palette = lcd::LcdImage::buildPalette(10, 10, true);
+  const int block = scale * ratio;
+  const QPoint origin(80 * block, 76 * block);
+  for (int y = 0; y < block; ++y) {
+    for (int x = 0; x < block; ++x) {
+      EXPECT_EQ(shot.pixel(origin + QPoint(x, y)) & 0xFFFFFF, palette[0] & 0xFFFFFF)
+          << x << "," << y;
+    }
+    EXPECT_EQ(shot.pixel(origin + QPoint(block, y)) & 0xFFFFFF, palette[15] & 0xFFFFFF) << y;
+  }
+  EXPECT_EQ(shot.pixel(origin + QPoint(0, block)) & 0xFFFFFF, palette[15] & 0xFFFFFF);
+  EXPECT_EQ(shot.pixel(origin + QPoint(320 * block - 1, 320 * block - 1)) & 0xFFFFFF,
+            palette[15] & 0xFFFFFF);
+  // Just outside the opening is the bezel, not the LCD.
+  EXPECT_NE(shot.pixel(origin + QPoint(-1, 100)) & 0xFFFFFF, palette[15] & 0xFFFFFF);
+  EXPECT_NE(shot.pixel(origin + QPoint(320 * block, 100)) & 0xFFFFFF, palette[15] & 0xFFFFFF);
+  EXPECT_NE(shot.pixel(origin + QPoint(100, 320 * block)) & 0xFFFFFF, palette[15] & 0xFFFFFF);
+}
+
+// A window at scale 2 with the artwork drawn for pixel ratio 2, on the screen of ratio 2.
+class DenseScreenWindow : public testing::Test {
+ protected:
+  static constexpr int kScale = 2;
+  static constexpr int kRatio = 2;
+
+  void SetUp() override {
+    ensureApplication();
+    ASSERT_NE(denseScreen(), nullptr);
+    QString error;
+    std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(kScale, kRatio, &error);
+    ASSERT_TRUE(art) << error.toStdString();
+    art_ = art;
+    window_ = std::make_unique<FaceplateWindow>(std::move(*art), lcd_, link_, signals_);
+    window_->setScreen(denseScreen());
+    window_->move(denseScreen()->geometry().topLeft());
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  // The window's pixels, at the screen's ratio.
+  QImage grab(const QRect& area = QRect(QPoint(0, 0), QSize(-1, -1))) {
+    const QPixmap shot = window_->grab(area);
+    EXPECT_EQ(shot.devicePixelRatio(), kRatio);
+    return shot.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  // `image`'s pixels in `shot` with its top-left pixel at `at`.
+  static bool contains(const QImage& shot, QPoint at, const QImage& image) {
+    QImage part = shot.copy(QRect(at, image.size()));
+    part.setDevicePixelRatio(image.devicePixelRatio());
+    return part == image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+
+  std::optional<FaceplateArt> art_;  // what the window was given
+  lcd::LcdImage lcd_;
+  RecordingLink link_;
+  DeviceSignals signals_;
+  std::unique_ptr<FaceplateWindow> window_;
+};
+
+TEST_F(DenseScreenWindow, ShowsTheArtPixelForPixelInTheWindowsLogicalGeometry) {
+  EXPECT_EQ(window_->size(), QSize(1260, 956));
+  EXPECT_TRUE(window_->mask().xored(art_->shape()).isEmpty());
+  EXPECT_LT(art_->shape().boundingRect().right(), 1260);
+  EXPECT_EQ(window_->lcdArea(), QRect(160, 152, 640, 640));
+
+  showCornerFrame(lcd_);
+  settle();
+  const QImage shot = grab();
+  ASSERT_EQ(shot.size(), QSize(2520, 1912));
+  expectCornerFrame(shot, kScale, kRatio);
+  // The faceplate (here the bezel above the LCD with the end of its label) and every released
+  // key exactly as drawn: not enlarged, not moved.
+  const QRect bezel(300, 100, 500, 150);
+  EXPECT_TRUE(contains(shot, bezel.topLeft(), art_->faceplate().copy(bezel)));
+  for (int i = 0; i < kKeyButtonCount; ++i) {
+    const Rect& b = keyButtons()[i].bounds;
+    EXPECT_TRUE(contains(shot, QPoint(b.x, b.y) * kScale * kRatio, art_->button(i, false)))
+        << keyButtons()[i].name;
+  }
+}
+
+TEST_F(DenseScreenWindow, RepaintsPartOfTheWindowWithTheSamePixels) {
+  showCornerFrame(lcd_);
+  settle();
+  const QImage whole = grab();
+  // Areas of the window in window pixels: across the LCD's edge, over keys and the housing, a
+  // row across the window, around the power key's corner.
+  const QRect areas[] = {QRect(150, 140, 30, 30), QRect(900, 650, 200, 120), QRect(0, 500, 1260, 1),
+                         QRect(1000, 820, 150, 70)};
+  for (const QRect& area : areas) {
+    SCOPED_TRACE(testing::Message()
+                 << area.x() << "," << area.y() << " " << area.width() << "x" << area.height());
+    const QImage part = grab(area);
+    ASSERT_EQ(part.size(), area.size() * kRatio);
+    // Outside the shape nothing is painted, so only the inside is compared.
+    int compared = 0;
+    for (int y = 0; y < part.height(); ++y) {
+      for (int x = 0; x < part.width(); ++x) {
+        const QPoint at = area.topLeft() * kRatio + QPoint(x, y);
+        if (!window_->mask().contains(QPoint(at.x() / kRatio, at.y() / kRatio))) continue;
+        ASSERT_EQ(part.pixel(x, y), whole.pixel(at)) << at.x() << "," << at.y();
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, part.width() * part.height() / 2);
+  }
+}
+
+TEST_F(DenseScreenWindow, KeysAreHitAndShownWhereTheyAre) {
+  const int enter = 6;
+  const Rect& b = keyButtons()[enter].bounds;
+  const QPointF centre = QPointF(b.x + b.width / 2, b.y + b.height / 2) * kScale;
+  QMouseEvent press(QEvent::MouseButtonPress, centre, window_->mapToGlobal(centre), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_.get(), &press);
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"+6"}));
+  const QImage shot = grab();
+  EXPECT_TRUE(contains(shot, QPoint(b.x, b.y) * kScale * kRatio, art_->button(enter, true)));
+  EXPECT_FALSE(contains(shot, QPoint(b.x, b.y) * kScale * kRatio, art_->button(enter, false)));
 }
 
 class SkinFile : public testing::Test {
@@ -285,6 +486,47 @@ TEST_F(SkinFile, ShapeFollowsTheKeyColourRuleAtEveryScale) {
     // Keys of a skin are its own pixels, shown darker when pressed.
     EXPECT_NE(art->button(6, true), art->button(6, false));
   }
+}
+
+// A skin is a picture of ratio 1: on the screen of ratio 2 each of its pixels becomes a square
+// of 2 x scale pixels, and the LCD still fills its opening exactly.
+TEST_F(SkinFile, IsEnlargedOnADenseScreenWithTheLcdInItsOpening) {
+  ASSERT_NE(denseScreen(), nullptr);
+  QImage skin(630, 478, QImage::Format_RGB32);
+  skin.fill(QColor(70, 70, 70));
+  skin.setPixel(20, 30, qRgb(200, 10, 10));
+  skin.setPixel(0, 0, qRgb(0xFF, 0x00, 0xFF));
+  const std::string path = save(skin, "skin.png");
+  constexpr int kScale = 2;
+  QString error;
+  std::optional<FaceplateArt> art = FaceplateArt::fromSkin(path, kScale, &error);
+  ASSERT_TRUE(art) << error.toStdString();
+  EXPECT_EQ(art->pixelRatio(), 1);
+  lcd::LcdImage lcd;
+  RecordingLink link;
+  DeviceSignals deviceSignals;
+  FaceplateWindow window(std::move(*art), lcd, link, deviceSignals);
+  window.setScreen(denseScreen());
+  EXPECT_EQ(window.size(), QSize(1260, 956));
+  EXPECT_FALSE(window.mask().contains(QPoint(1, 1)));
+  EXPECT_TRUE(window.mask().contains(QPoint(2, 0)));
+  showCornerFrame(lcd);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const QPixmap grabbed = window.grab();
+  EXPECT_EQ(grabbed.devicePixelRatio(), 2);
+  const QImage shot = grabbed.toImage();
+  ASSERT_EQ(shot.size(), QSize(2520, 1912));
+  expectCornerFrame(shot, kScale, 2);
+  // The red skin pixel (20, 30) covers 4 x 4 pixels, its neighbours are the gray body.
+  const int block = 2 * kScale;
+  for (int y = 0; y < block; ++y) {
+    for (int x = 0; x < block; ++x) {
+      EXPECT_EQ(shot.pixel(20 * block + x, 30 * block + y) & 0xFFFFFF, 0xC80A0Au) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(shot.pixel(20 * block - 1, 30 * block) & 0xFFFFFF, 0x464646u);
+  EXPECT_EQ(shot.pixel(21 * block, 30 * block) & 0xFFFFFF, 0x464646u);
+  EXPECT_EQ(shot.pixel(20 * block, 31 * block) & 0xFFFFFF, 0x464646u);
 }
 
 TEST_F(SkinFile, UnusableSkinsAreRefusedWithTheReason) {
