@@ -38,36 +38,39 @@ void putChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uin
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeLcdPng(const std::uint8_t* pixels, const std::uint32_t* palette) {
+std::vector<std::uint8_t> encodePng(int width, int height, int bitDepth, const std::uint8_t* rows,
+                                    std::size_t bytesPerRow, const std::uint32_t* palette,
+                                    int paletteSize) {
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> out(kSignature, kSignature + 8);
 
   std::vector<std::uint8_t> header;
-  putU32(header, Panel::kWidth);
-  putU32(header, Panel::kHeight);
-  header.push_back(4);  // bit depth
-  header.push_back(3);  // indexed colour
+  putU32(header, static_cast<std::uint32_t>(width));
+  putU32(header, static_cast<std::uint32_t>(height));
+  header.push_back(static_cast<std::uint8_t>(bitDepth));
+  header.push_back(palette != nullptr ? 3 : 0);  // indexed colour, or gray
   header.push_back(0);  // deflate
   header.push_back(0);  // adaptive filtering
   header.push_back(0);  // no interlace
   putChunk(out, "IHDR", header.data(), header.size());
 
-  std::uint8_t colours[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    colours[i * 3] = static_cast<std::uint8_t>(palette[i] >> 16);
-    colours[i * 3 + 1] = static_cast<std::uint8_t>(palette[i] >> 8);
-    colours[i * 3 + 2] = static_cast<std::uint8_t>(palette[i]);
+  if (palette != nullptr) {
+    std::vector<std::uint8_t> colours;
+    for (int i = 0; i < paletteSize; ++i) {
+      colours.push_back(static_cast<std::uint8_t>(palette[i] >> 16));
+      colours.push_back(static_cast<std::uint8_t>(palette[i] >> 8));
+      colours.push_back(static_cast<std::uint8_t>(palette[i]));
+    }
+    putChunk(out, "PLTE", colours.data(), colours.size());
   }
-  putChunk(out, "PLTE", colours, sizeof colours);
 
-  // Each row: filter type 0, then the row's bytes as they are (PNG packs 4-bit pixels with
-  // the leftmost in the high nibble, as the LCD does).
+  // Each row: filter type 0, then the row's bytes as they are.
   std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(Panel::kHeight) * (Panel::kBytesPerRow + 1));
-  for (int y = 0; y < Panel::kHeight; ++y) {
+  raw.reserve(static_cast<std::size_t>(height) * (bytesPerRow + 1));
+  for (int y = 0; y < height; ++y) {
     raw.push_back(0);
-    const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * Panel::kBytesPerRow;
-    raw.insert(raw.end(), row, row + Panel::kBytesPerRow);
+    const std::uint8_t* row = rows + static_cast<std::size_t>(y) * bytesPerRow;
+    raw.insert(raw.end(), row, row + bytesPerRow);
   }
   uLongf packedLength = compressBound(static_cast<uLong>(raw.size()));
   std::vector<std::uint8_t> packed(packedLength);
@@ -75,6 +78,12 @@ std::vector<std::uint8_t> encodeLcdPng(const std::uint8_t* pixels, const std::ui
   putChunk(out, "IDAT", packed.data(), packedLength);
   putChunk(out, "IEND", nullptr, 0);
   return out;
+}
+
+std::vector<std::uint8_t> encodeLcdPng(const std::uint8_t* pixels, const std::uint32_t* palette) {
+  // PNG packs 4-bit pixels with the leftmost in the high nibble, as the LCD does, so every
+  // pixel value survives unchanged.
+  return encodePng(Panel::kWidth, Panel::kHeight, 4, pixels, Panel::kBytesPerRow, palette, 16);
 }
 
 namespace {

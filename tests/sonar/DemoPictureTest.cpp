@@ -10,6 +10,7 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Random.h"
+#include "host/lcd/LcdPng.h"
 #include "sonar/BottomTracker.h"
 #include "sonar/ColumnResampler.h"
 #include "sonar/DemoSonarSource.h"
@@ -17,7 +18,6 @@
 #include "sonar/FishTracker.h"
 #include "sonar/SignalConditioner.h"
 #include "sonar/SonarBuffers.h"
-#include "tests/sonar/PngFile.h"
 
 namespace r50 {
 namespace {
@@ -162,7 +162,10 @@ struct ChartPicture {
   bool write(const char* name) const {
     const std::string path = ::testing::TempDir() + name;
     std::printf("chart picture: %s\n", path.c_str());
-    return test::writeGrayPng(path, width, kHeight, gray);
+    return lcd::writeFileBytes(path,
+                               lcd::encodePng(width, kHeight, 8, gray.data(),
+                                              static_cast<std::size_t>(width)),
+                               nullptr);
   }
 };
 

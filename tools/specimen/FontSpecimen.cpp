@@ -5,8 +5,7 @@
 //
 //   font_specimen OUT_BASE      writes OUT_BASE.png and OUT_BASE-3x.png
 
-#include <zlib.h>
-
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,50 +29,17 @@ constexpr std::uint8_t kChartGray = 8;
 constexpr std::uint8_t kWhite = 15;
 constexpr std::uint8_t kBlack = 0;
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void putChunk(std::vector<std::uint8_t>& out, const char* type,
-              const std::vector<std::uint8_t>& data) {
-  putU32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, out.data() + typeAt, static_cast<uInt>(4 + data.size()));
-  putU32(out, static_cast<std::uint32_t>(crc));
-}
-
 // An 8-bit indexed PNG of the Surface's pixel values, each pixel `scale` x `scale`.
 std::vector<std::uint8_t> encodePng(const Surface& surface, int scale,
                                     const std::array<std::uint32_t, 16>& palette) {
   const int width = surface.width() * scale, height = surface.height() * scale;
-  std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  putU32(header, static_cast<std::uint32_t>(width));
-  putU32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 3, 0, 0, 0});
-  putChunk(out, "IHDR", header);
-  std::vector<std::uint8_t> colours;
-  for (std::uint32_t c : palette) {
-    colours.insert(colours.end(),
-                   {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                    static_cast<std::uint8_t>(c)});
-  }
-  putChunk(out, "PLTE", colours);
-  std::vector<std::uint8_t> raw;
+  std::vector<std::uint8_t> rows;
+  rows.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < width; ++x) raw.push_back(surface.pixel(x / scale, y / scale));
+    for (int x = 0; x < width; ++x) rows.push_back(surface.pixel(x / scale, y / scale));
   }
-  uLongf packedLength = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packedLength);
-  compress2(packed.data(), &packedLength, raw.data(), static_cast<uLong>(raw.size()), 9);
-  packed.resize(packedLength);
-  putChunk(out, "IDAT", packed);
-  putChunk(out, "IEND", {});
-  return out;
+  return lcd::encodePng(width, height, 8, rows.data(), static_cast<std::size_t>(width),
+                        palette.data(), 16);
 }
 
 // Every glyph of a set once, in code order, in lines no wider than `width`.
