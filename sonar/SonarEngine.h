@@ -220,6 +220,12 @@ class SonarEngine : public HeapObject {
   void store(int record, const std::uint8_t* bytes, std::size_t length);
   // The record's bytes into `out` (at most `length`); the number of bytes read, 0 when missing.
   std::size_t read(int record, std::uint8_t* out, std::size_t length);
+  // A record of one of the kinds of SonarSettings.h: stored encoded; read back decoded, or the
+  // kind's default when it is missing or short.
+  template <class Record>
+  void storeRecord(int record, const Record& value);
+  template <class Record>
+  Record readRecord(int record);
   // A record that holds one little-endian u32; `fallback` when it is missing or short.
   void storeWord(int record, std::uint32_t value);
   std::uint32_t readWord(int record, std::uint32_t fallback);

@@ -37,6 +37,21 @@ void SonarEngine::configureFish() {
   fish_.configure(depthPerRawSample_, range_.rangeTop, keelOffset_, options_.fishDepths != 0);
 }
 
+template <class Record>
+void SonarEngine::storeRecord(int record, const Record& value) {
+  std::uint8_t bytes[kEncodedBytes<Record>];
+  encode(value, bytes);
+  store(record, bytes, sizeof bytes);
+}
+
+template <class Record>
+Record SonarEngine::readRecord(int record) {
+  std::uint8_t bytes[kEncodedBytes<Record>];
+  Record value;
+  decode(bytes, read(record, bytes, sizeof bytes), value);
+  return value;
+}
+
 void SonarEngine::applyColumnOptions() {
   conditioner_.setAutomaticChartFeatures(options_.automaticChartFeatures != 0);
   conditioner_.setFishDepths(options_.fishDepths != 0);
@@ -47,9 +62,7 @@ void SonarEngine::applyColumnOptions() {
 
 void SonarEngine::setSonarOptions(const SonarOptions& options) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kSonarOptionsBytes];
-  encode(options, bytes);
-  store(SonarOptionsRecord, bytes, sizeof bytes);
+  storeRecord(SonarOptionsRecord, options);
   if (options.frequencySelect != 0) {
     // The emulator has one frequency: selecting another stops the sonar.
     RangeRecord range = range_;
@@ -63,42 +76,29 @@ void SonarEngine::setSonarOptions(const SonarOptions& options) {
 
 SonarOptions SonarEngine::getSonarOptions() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kSonarOptionsBytes];
-  SonarOptions options;
-  decode(bytes, read(SonarOptionsRecord, bytes, sizeof bytes), options);
-  return options;
+  return readRecord<SonarOptions>(SonarOptionsRecord);
 }
 
 void SonarEngine::setChartOptions(const ChartOptions& options) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kChartOptionsBytes];
-  encode(options, bytes);
-  store(ChartOptionsRecord, bytes, sizeof bytes);
+  storeRecord(ChartOptionsRecord, options);
   conditioner_.setChartOptions(options);
   applyColumnOptions();
 }
 
 ChartOptions SonarEngine::getChartOptions() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kChartOptionsBytes];
-  ChartOptions options;
-  decode(bytes, read(ChartOptionsRecord, bytes, sizeof bytes), options);
-  return options;
+  return readRecord<ChartOptions>(ChartOptionsRecord);
 }
 
 void SonarEngine::setSecondChartOptions(const ChartOptions& options) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kChartOptionsBytes];
-  encode(options, bytes);
-  store(SecondChartOptionsRecord, bytes, sizeof bytes);
+  storeRecord(SecondChartOptionsRecord, options);
 }
 
 ChartOptions SonarEngine::getSecondChartOptions() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kChartOptionsBytes];
-  ChartOptions options;
-  decode(bytes, read(SecondChartOptionsRecord, bytes, sizeof bytes), options);
-  return options;
+  return readRecord<ChartOptions>(SecondChartOptionsRecord);
 }
 
 void SonarEngine::setRange(const RangeRecord& range) {
@@ -110,16 +110,11 @@ void SonarEngine::applyRange(const RangeRecord& requested) {
   RangeRecord range = requested;
   range.rangeBottom = std::min(range.rangeBottom, RangeRecord::kMaximumBottom);
   const RangeRecord old = range_;
-  std::uint8_t bytes[kRangeRecordBytes];
-  encode(range, bytes);
-  if (range.rangeTop == old.rangeTop && range.rangeBottom == old.rangeBottom) {
-    store(RangeRecordId, bytes, sizeof bytes);
-    range_ = range;
-  } else {
+  storeRecord(RangeRecordId, range);
+  range_ = range;
+  if (range.rangeTop != old.rangeTop || range.rangeBottom != old.rangeBottom) {
     const bool restart = !(old.rangeTop == 0.0f && range.rangeTop == 0.0f);
     receivedAtRangeChange_ = received_;
-    store(RangeRecordId, bytes, sizeof bytes);
-    range_ = range;
     depthPerRawSample_ = (range_.rangeBottom - range_.rangeTop) * kRawSampleFactor;
     conditioner_.restartHistories();
     configureFish();
@@ -189,27 +184,19 @@ std::uint16_t SonarEngine::testDuty() {
 
 RangeRecord SonarEngine::getRange() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kRangeRecordBytes];
-  RangeRecord range;
-  decode(bytes, read(RangeRecordId, bytes, sizeof bytes), range);
-  return range;
+  return readRecord<RangeRecord>(RangeRecordId);
 }
 
 void SonarEngine::setSimulator(const SimulatorRecord& simulator) {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kSimulatorBytes];
-  encode(simulator, bytes);
-  store(SimulatorRecordId, bytes, sizeof bytes);
+  storeRecord(SimulatorRecordId, simulator);
   simulator_ = simulator;
   demo_.applySetting(simulator.on != 0, simulator.chartUsed);
 }
 
 SimulatorRecord SonarEngine::getSimulator() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kSimulatorBytes];
-  SimulatorRecord simulator;
-  decode(bytes, read(SimulatorRecordId, bytes, sizeof bytes), simulator);
-  return simulator;
+  return readRecord<SimulatorRecord>(SimulatorRecordId);
 }
 
 void SonarEngine::storeWord(int record, std::uint32_t value) {
@@ -321,16 +308,11 @@ void SonarEngine::setSavedSensitivity(const SavedSensitivity& saved) {
 
 SavedSensitivity SonarEngine::getSavedSensitivity() {
   Mutex::Guard guard(lock_);
-  std::uint8_t bytes[kSavedSensitivityBytes];
-  SavedSensitivity saved;
-  decode(bytes, read(SavedSensitivityRecord, bytes, sizeof bytes), saved);
-  return saved;
+  return readRecord<SavedSensitivity>(SavedSensitivityRecord);
 }
 
 void SonarEngine::saveSensitivityNow() {
-  std::uint8_t bytes[kSavedSensitivityBytes];
-  encode(SavedSensitivity{conditioner_.savedSensitivity(), conditioner_.sensitivityBias()}, bytes);
-  store(SavedSensitivityRecord, bytes, sizeof bytes);
+  storeRecord(SavedSensitivityRecord, SavedSensitivity{conditioner_.savedSensitivity(), conditioner_.sensitivityBias()});
 }
 
 bool SonarEngine::adjustSensitivity(std::int32_t delta) {

@@ -83,6 +83,20 @@ inline constexpr std::size_t kSimulatorBytes = 6;
 inline constexpr std::size_t kDebugOptionsBytes = 6;
 inline constexpr std::size_t kSavedSensitivityBytes = 4;
 
+// The stored size of each record kind, for code that handles any of them.
+template <class Record>
+inline constexpr std::size_t kEncodedBytes = 0;
+template <>
+inline constexpr std::size_t kEncodedBytes<SonarOptions> = kSonarOptionsBytes;
+template <>
+inline constexpr std::size_t kEncodedBytes<ChartOptions> = kChartOptionsBytes;
+template <>
+inline constexpr std::size_t kEncodedBytes<RangeRecord> = kRangeRecordBytes;
+template <>
+inline constexpr std::size_t kEncodedBytes<SimulatorRecord> = kSimulatorBytes;
+template <>
+inline constexpr std::size_t kEncodedBytes<SavedSensitivity> = kSavedSensitivityBytes;
+
 void encode(const SonarOptions& value, std::uint8_t* out);
 void encode(const ChartOptions& value, std::uint8_t* out);
 void encode(const RangeRecord& value, std::uint8_t* out);
