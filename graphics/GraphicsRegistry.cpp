@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/Checksums.h"
-#include "host/platform/LcdPanel.h"
+#include "platform/LcdPanel.h"
 #include "kernel/Kernel.h"
 
 namespace r50 {

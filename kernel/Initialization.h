@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/platform/Platform.h"
+#include "platform/Platform.h"
 #include "kernel/Kernel.h"
 #include "kernel/StartMode.h"
 #include "kernel/TaskTable.h"
@@ -22,7 +22,7 @@ struct StartOptions {
   // Sees every task switch from the very first.
   Kernel::SwitchObserver observer = nullptr;
   void* observerContext = nullptr;
-  // The task table to start from; the unit's own when empty.
+  // The task table to start from: the unit's own (unit/UnitTaskTable.h) or a test's.
   TaskTableView table;
 };
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "host/platform/Platform.h"
+#include "platform/Platform.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Task.h"
 #include "kernel/TaskList.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/DeviceHeap.h"
 #include "foundation/SharedHandle.h"
-#include "host/platform/TaskThread.h"
+#include "platform/TaskThread.h"
 #include "kernel/WaiterList.h"
 
 namespace r50 {

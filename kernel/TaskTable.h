@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <span>
 #include <cstdint>
 
@@ -20,8 +19,7 @@ struct TaskRow {
   const char* name;
 };
 
-inline constexpr std::uint16_t kTaskRowCount = 13;
-extern const std::array<TaskRow, kTaskRowCount> kTaskTable;
+// A task table as the kernel walks it; the unit's own is composed above the servers.
 using TaskTableView = std::span<const TaskRow>;
 
 // The start-up task, which is not in the table.

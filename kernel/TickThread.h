@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/platform/Clock.h"
+#include "platform/Clock.h"
 #include "kernel/QueueId.h"
 #include "kernel/TickSchedule.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/platform/FlashFile.h"
+#include "platform/FlashFile.h"
 #include "kernel/KernelLock.h"
 
 namespace r50 {

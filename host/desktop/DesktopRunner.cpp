@@ -16,6 +16,7 @@
 #include "host/desktop/WindowPositionFile.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
+#include "unit/UnitTaskTable.h"
 
 namespace r50::desktop {
 
@@ -112,7 +113,7 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   QObject::connect(window, &FaceplateWindow::deviceExited, application, [] { QApplication::exit(0); });
   window->move(at.x, at.y);
 
-  startDevice(*platform, options.mode);
+  startDevice(*platform, options.mode, {nullptr, nullptr, kUnitTaskTable});
   window->show();
   window->activateWindow();
   QApplication::exec();

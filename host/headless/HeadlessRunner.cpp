@@ -17,6 +17,7 @@
 #include "host/headless/ScriptPlayer.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
+#include "unit/UnitTaskTable.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
 
@@ -161,7 +162,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   const std::uint32_t start = clock->milliseconds();
 
   // Record the start-up from the very first switch on.
-  Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, {}});
+  Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
 
   lcd::LcdImage& lcdImage = host->lcd();
   ScriptPlayer player(options.script.value_or(KeyScript{}), device.kernel, *sleeper,

@@ -4,7 +4,7 @@
 #include <thread>
 #include <utility>
 
-#include "host/platform/Clock.h"
+#include "platform/Clock.h"
 #include "kernel/Kernel.h"
 #include "servers/KeyServer.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/LcdPanel.h"
+#include "platform/LcdPanel.h"
 
 namespace r50::lcd {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/platform/LcdPanel.h"
+#include "platform/LcdPanel.h"
 
 namespace r50::lcd {
 

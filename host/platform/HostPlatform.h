@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/lcd/LcdImage.h"
-#include "host/platform/Platform.h"
+#include "platform/Platform.h"
 #include "host/platform/PosixFlashFile.h"
 #include "host/platform/PosixThreads.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/FlashFile.h"
+#include "platform/FlashFile.h"
 
 namespace r50::platform {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/platform/FlashFile.h"
+#include "platform/FlashFile.h"
 
 namespace r50::platform {
 

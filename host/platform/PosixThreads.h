@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "host/platform/ThreadFactory.h"
+#include "platform/ThreadFactory.h"
 
 namespace r50::platform {
 

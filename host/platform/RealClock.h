@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "host/platform/Clock.h"
+#include "platform/Clock.h"
 
 namespace r50::platform {
 

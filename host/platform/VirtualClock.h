@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "host/platform/Clock.h"
+#include "platform/Clock.h"
 
 namespace r50::platform {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "graphics/GraphicsRegistry.h"
-#include "host/platform/LcdPanel.h"
+#include "platform/LcdPanel.h"
 #include "storage/DataStorage.h"
 
 namespace r50 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/Canvas.h"
-#include "host/platform/LcdPanel.h"
+#include "platform/LcdPanel.h"
 #include "tests/graphics/PixelGrid.h"
 
 namespace r50 {

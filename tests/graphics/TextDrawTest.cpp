@@ -11,7 +11,7 @@
 #include "graphics/GraphicsRegistry.h"
 #include "graphics/HintBox.h"
 #include "graphics/TextPainter.h"
-#include "host/platform/LcdPanel.h"
+#include "platform/LcdPanel.h"
 #include "tests/graphics/PixelGrid.h"
 
 namespace r50 {

@@ -12,6 +12,7 @@
 #include "kernel/ComponentId.h"
 #include "kernel/IdleTask.h"
 #include "kernel/Initialization.h"
+#include "unit/UnitTaskTable.h"
 #include "kernel/MessageQueue.h"
 #include "kernel/QueueDirectory.h"
 #include "kernel/ServerRegistration.h"
@@ -44,7 +45,7 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
     auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
     auto sleeper = host->clock().createSleeper();
     auto* trace = new SwitchTrace;
-    Device& device = startDevice(host->platform(), StartMode{}, {&SwitchTrace::record, trace, {}});
+    Device& device = startDevice(host->platform(), StartMode{}, {&SwitchTrace::record, trace, kUnitTaskTable});
     // A second of device time: the tick runs 50 times and readies nobody.
     sleeper->sleepUntil(1000);
     Kernel::Interrupt interrupt(device.kernel);
@@ -99,7 +100,7 @@ std::string startAndInspect(TaskTableView table, void (*inspect)(Device&, std::s
 }
 
 TEST(DeviceStartup, EveryServerRegistersWithItsKindQueueAndInfo) {
-  std::string report = startAndInspect({}, [](Device&, std::string& out) {
+  std::string report = startAndInspect(kUnitTaskTable, [](Device&, std::string& out) {
     struct Expected {
       std::uint32_t id;
       const char* queue;  // "own", "forwarded" or "none"

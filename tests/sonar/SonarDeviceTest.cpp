@@ -13,7 +13,7 @@
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
 #include "kernel/MessageQueue.h"
-#include "kernel/TaskTable.h"
+#include "unit/UnitTaskTable.h"
 #include "sonar/SonarEngine.h"
 #include "tests/sonar/ChartPicture.h"
 #include "tests/support/ChildProcess.h"
@@ -96,7 +96,7 @@ std::vector<PingSeen> runDevice(bool fishSymbols, const std::string& pngName, in
   ChildOutcome outcome = runInChildProcess(
       [&](std::string& output) {
         run.fishSymbols = fishSymbols;
-        static std::vector<TaskRow> rows(kTaskTable.begin(), kTaskTable.end());
+        static std::vector<TaskRow> rows(kUnitTaskTable.begin(), kUnitTaskTable.end());
         rows.push_back(TaskRow{60, &watcherEntry, nullptr, true, 4096, "Watcher"});
         static TaskTableView table(rows);
         auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/Clock.h"
+#include "platform/Clock.h"
 #include "host/platform/HostPlatform.h"
-#include "host/platform/Platform.h"
+#include "platform/Platform.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
 

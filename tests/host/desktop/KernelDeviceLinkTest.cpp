@@ -16,7 +16,7 @@
 #include "kernel/IdleTask.h"
 #include "kernel/Initialization.h"
 #include "kernel/MessageQueue.h"
-#include "kernel/StandInServers.h"
+#include "unit/StandInServers.h"
 #include "servers/KeyServer.h"
 #include "tests/support/ChildProcess.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/StandInServers.h"
+#include "unit/StandInServers.h"
 
 #include "kernel/ComponentId.h"
 #include "kernel/Kernel.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/platform/TaskThread.h"
+#include "platform/TaskThread.h"
 
 namespace r50::platform {
 

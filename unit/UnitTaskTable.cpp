@@ -1,10 +1,10 @@
-#include "kernel/TaskTable.h"
+#include "unit/UnitTaskTable.h"
 
 #include "graphics/GraphicsServer.h"
 #include "kernel/ComponentId.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
-#include "kernel/StandInServers.h"
+#include "unit/StandInServers.h"
 #include "servers/KeyServer.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorageTask.h"
@@ -26,7 +26,7 @@ void* argument(const StandInIdentity& identity) { return const_cast<StandInIdent
 
 }  // namespace
 
-const std::array<TaskRow, kTaskRowCount> kTaskTable = {{
+const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
     {255, &componentServerEntry, nullptr, true, 500, "ComponentServer"},
     {210, &standInHostedEntry<kAudio>, nullptr, false, 0, "Audio"},

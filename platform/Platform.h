@@ -1,10 +1,10 @@
 #pragma once
 
-#include "host/platform/Clock.h"
-#include "host/platform/FlashFile.h"
-#include "host/platform/LcdPanel.h"
-#include "host/platform/Shell.h"
-#include "host/platform/ThreadFactory.h"
+#include "platform/Clock.h"
+#include "platform/FlashFile.h"
+#include "platform/LcdPanel.h"
+#include "platform/Shell.h"
+#include "platform/ThreadFactory.h"
 
 namespace r50::platform {
 
