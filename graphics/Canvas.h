@@ -70,6 +70,10 @@ class Canvas : public HeapObject {
   void drawTextSelected(Point at, const String& text, int first, int last, std::uint32_t flags,
                         int above, int below);
   void drawTextWrapped(Point at, const String& text);
+  // Text turned by 90 degrees, reading upwards (the vertical title of a window): laid out as
+  // drawText lays it out, with the text's x running up the Surface from y and its y running
+  // right from x, so (x, y) is the unturned block's top-left corner (before the flags move it).
+  void drawTextTurned(int x, int y, const String& text, std::uint32_t flags = 0);
 
  private:
   Surface* target() const { return surface_ && surface_->valid() ? surface_.get() : nullptr; }

@@ -24,6 +24,10 @@ void Canvas::drawTextSelected(Point at, const String& text, int first, int last,
   }
 }
 
+void Canvas::drawTextTurned(int x, int y, const String& text, std::uint32_t flags) {
+  if (Surface* s = target()) TextPainter(*s).drawTextTurned(x, y, text, flags);
+}
+
 void Canvas::drawTextWrapped(Point at, const String& text) {
   if (Surface* s = target()) TextPainter(*s).drawTextWrapped(at, text);
 }

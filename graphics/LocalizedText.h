@@ -26,7 +26,8 @@ inline constexpr int kLanguageCount = 11;
 
 // One user-visible text in all eleven languages: 8-bit texts with the glyph-set markup ("|1|"
 // switches to the second alphabet, which the Russian texts use; "|0|" and any other digit back to
-// set 0). A missing translation is an empty text.
+// set 0). A missing translation (a null entry) shows the English text; a text that is empty on
+// purpose stays empty.
 struct LocalizedText {
   std::array<const char*, kLanguageCount> texts{};
 

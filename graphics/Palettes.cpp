@@ -9,8 +9,9 @@ constexpr ColourIndex B = 0, L = 7, D = 8, W = 15, T = 255;
 // "Normal": dark text and lines on white, grays for bevels and the chart's furniture.
 constexpr Palette kNormal = {
     T, W, B, B, D, W, W, B, D, L,  //  0: transparent, highlight, pen, rule, dark rule, halo, window, text, dark, light
-    W, W, B, D, L, B, W, W, B, W,  // 10: white, hint fill, hint text, dark, light, list text colours
-    B, W, B, D, L, W, B, D, W, D,  // 20: list text colours, chart background (28)
+    W, W, B, D, L, D, W, L, D, D,  // 10: white, hint fill, hint text, dark, light, disabled text
+                                   //     (front, shadow, on the dark and on the light focus), unavailable list item
+    L, D, B, D, L, W, B, D, W, D,  // 20: unavailable list item on the focus fills, chart background (28)
     L, B, W, D, L, B, B, D, L, W,  // 30: zoom windows, depth cursor (36)
     B, D, L, W, B, D, L, W, B, D,  // 40
     L, W, B, D, L, W, B, D, L, W,  // 50

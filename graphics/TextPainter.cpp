@@ -212,4 +212,57 @@ void TextPainter::drawTextWrapped(Point at, const String& text) {
   }
 }
 
+void TextPainter::drawTextTurned(int x, int y, const String& text, std::uint32_t flags) {
+  if (font_ == nullptr || text.isEmpty()) return;
+  if ((flags & TextShadow) != 0 && (flags & TextColourSlot) == 0) {
+    turnedPass(x, y, text, flags, 1, slot(SlotShadow), kTransparent);
+    turnedPass(x, y, text, flags, 0, slot(SlotShadowFront), kTransparent);
+  } else if ((flags & TextHalo) != 0) {
+    if (slot(SlotHalo) != kTransparent) turnedPass(x, y, text, flags, 0, kTransparent, slot(SlotHalo));
+    turnedPass(x, y, text, flags, 0, slot(SlotText), kTransparent);
+  } else {
+    turnedPass(x, y, text, flags, 0, slot(bodySlot(flags)), kTransparent);
+  }
+}
+
+void TextPainter::turnedPass(int x, int y, const String& text, std::uint32_t flags, int shift,
+                             std::uint8_t body, std::uint8_t ring) {
+  const BitmapFont& font = *font_;
+  const int halo = font.halo();
+  const TextSize size = measureText(font, text);
+  // The block's top-left in the text's own frame, as the main layout places it.
+  const Point origin = mainOrigin(shift, shift, size, flags);
+  const Rect& clip = surface_.clip();
+  const int startU = origin.x - halo;
+  int penU = startU;
+  int penV = origin.y - halo;
+  for (const TextCell cell : text.cells()) {
+    if (isLineBreak(cell)) {
+      penU = startU;
+      penV += font.lineAdvance();
+      continue;
+    }
+    const GlyphRecord glyph = font.glyph(cell);
+    if (glyph.hasPixels()) {
+      const std::uint8_t* pixels = font.pixels(glyph);
+      const int w = glyph.width + 2 * halo, h = glyph.height + 2 * halo;
+      for (int gy = 0; gy < h; ++gy) {
+        // Text frame (u, v) lands on the Surface at (x + v, y - u).
+        const int sx = x + penV + glyph.top + gy;
+        if (sx < clip.x1 || sx > clip.x2) continue;
+        for (int gx = 0; gx < w; ++gx) {
+          const int sy = y - (penU + gx);
+          if (sy < clip.y1 || sy > clip.y2) continue;
+          const std::uint32_t nibble = static_cast<std::uint32_t>(gy * glyph.stride + gx);
+          const std::uint8_t byte = pixels[nibble >> 1];
+          const std::uint8_t code = (nibble & 1u) != 0 ? (byte & 0x0F) : (byte >> 4);
+          const std::uint8_t colour = code == CodeFirstColour ? body : code == CodeSecondColour ? ring : kTransparent;
+          if (colour != kTransparent) surface_.fillRows(sx, sy, sx, sy, colour);
+        }
+      }
+    }
+    penU += glyph.width + font.spacing();
+  }
+}
+
 }  // namespace r50

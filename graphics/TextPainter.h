@@ -35,6 +35,11 @@ class TextPainter {
   // or top. Rings in slot 2 first, then bodies in slot 1.
   void drawTextWrapped(Point at, const String& text);
 
+  // A text turned by 90 degrees so that it reads upwards: the main layout and its flags apply
+  // in the text's own frame, whose x runs up the Surface from y and whose y runs right from x.
+  // Colours as drawText; clipped pixel by pixel.
+  void drawTextTurned(int x, int y, const String& text, std::uint32_t flags);
+
  private:
   // The top-left of the text block's glyph cells (halo not counted) for the main layout.
   Point mainOrigin(int x, int y, const TextSize& size, std::uint32_t flags) const;
@@ -46,6 +51,8 @@ class TextPainter {
             std::uint8_t ring);
   // Copies one glyph with its halo at pen position (penX, penY) of the line's top-left.
   void placeGlyph(int penX, int penY, const GlyphRecord& glyph, std::uint8_t body,
+                  std::uint8_t ring);
+  void turnedPass(int x, int y, const String& text, std::uint32_t flags, int shift, std::uint8_t body,
                   std::uint8_t ring);
   std::uint8_t slot(int slot) const { return surface_.colour(slot); }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/controls/Widget.h"
+
+namespace r50 {
+
+// An etched frame around a group of controls, its caption set into the top edge.
+class GroupFrame final : public Widget {
+ public:
+  GroupFrame(SharedHandle<Canvas> canvas, const Rect& rect) : Widget(std::move(canvas), rect) {}
+  void draw(bool active) override;
+};
+
+}  // namespace r50

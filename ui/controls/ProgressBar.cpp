@@ -1,0 +1,28 @@
+#include "ui/controls/ProgressBar.h"
+
+#include "graphics/DrawingStyle.h"
+
+namespace r50 {
+
+void ProgressBar::setPercent(std::int16_t percent) {
+  percent_ = percent < 0 ? std::int16_t{0} : percent > 100 ? std::int16_t{100} : percent;
+}
+
+void ProgressBar::draw(bool /*active*/) {
+  if (!visible() || !hasCanvas()) return;
+  Canvas& c = canvas();
+  selectFont();
+  int barTop = y();
+  if (!shownText().isEmpty()) {
+    c.drawText(x() + (width() - 1) / 2, y(), shownText(), textFlags(0x801));
+    barTop = y() + textHeight() - descent() + 1;
+  }
+  c.box(x(), barTop, right(), bottom(), BoxSunken);
+  if (fillWidth() > 0) c.box(x() + 2, barTop + 2, x() + 1 + fillWidth(), bottom() - 2, BoxFillAlternate);
+  String figure = String::fromInt16(percent_);
+  figure.append(String("%"));
+  // The figure sits on both the filled and the empty part: a halo keeps it readable on either.
+  c.drawText(x() + (width() - 1) / 2, (barTop + bottom() + 1) / 2, figure, textFlags(0x001 | 0x002 | 0x400));
+}
+
+}  // namespace r50
