@@ -54,6 +54,9 @@ class WindowTable {
   bool graphicsPresent() const { return graphicsPresent_ != 0; }
   bool storePresent() const { return storePresent_ != 0; }
   bool interfaceServerPresent() const { return interfaceServerPresent_ != 0; }
+  // False when the store could not take the whole default configuration at the last write: the
+  // group manager then shows the default layouts of PageConfiguration.h for what is missing.
+  bool configurationComplete() const { return configurationComplete_ != 0; }
   DataStorage& store() const { return *store_; }
   GraphicsRegistry& registry() const { return *registry_; }
 
@@ -63,6 +66,7 @@ class WindowTable {
   std::uint8_t interfaceServerPresent_ = 0;
   std::uint8_t graphicsPresent_ = 0;
   std::uint8_t storePresent_ = 0;
+  std::uint8_t configurationComplete_ = 0;
   Mutex lock_;
   Mutex factoryLock_;
   std::uint32_t serial_ = 0;

@@ -18,4 +18,17 @@ extern const LocalizedText kLanguage;
 // translated: each reader finds their own).
 extern const std::array<const char*, kLanguageCount> kLanguageNames;
 
+// The sonar mode of the page configuration and its pages (PageStrings.cpp).
+extern const LocalizedText kSonarMode;
+extern const LocalizedText kFullSonarChart;
+extern const LocalizedText kSplitZoomSonarChart;
+extern const LocalizedText kDigitalData;
+extern const LocalizedText kGlowplot;
+
+// The buttons of message boxes (DialogStrings.cpp).
+extern const LocalizedText kYes;
+extern const LocalizedText kNo;
+extern const LocalizedText kOk;
+extern const LocalizedText kCancel;
+
 }  // namespace r50::strings
