@@ -145,6 +145,8 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   void setVerticalTitle(bool on) { verticalTitle_ = on; }
   void setTitleFont(FontId font) { titleFont_ = font; }
   void setFocus(int slot) { focus_ = static_cast<std::int16_t>(slot); }
+  // Forgets the parent (a window that reports nothing keeps no link to it).
+  void releaseParent() { parent_.reset(); }
   // The events the window subscribes to when it is activated; its tick interest is their number.
   void setEvents(std::span<const std::uint32_t> events);
   Canvas& canvas() const { return *canvas_; }
