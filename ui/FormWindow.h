@@ -67,7 +67,7 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   static bool announce(const SharedHandle<FormWindow>& child);
 
   // ---- Virtual operations, in slot order ----
-  virtual void deactivate();                      // 1
+  void deactivate() override;                     // 1
   virtual void requestClose();                    // 2
   virtual void childResult(std::uint32_t value);  // 3
   virtual void keyUp(bool pressed);               // 4

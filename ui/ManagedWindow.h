@@ -16,6 +16,10 @@ class ManagedWindow {
   virtual ~ManagedWindow() = default;
   virtual void dispatch(std::uint32_t event) = 0;
   virtual WindowIdentity identity() const = 0;
+  // The manager takes the window off the screen for good (closes the overlay, replaces the
+  // pane): the window leaves the event generator, whose subscriber list holds it by a counted
+  // handle and would otherwise keep it alive and notified. Call it before letting go.
+  virtual void deactivate() {}
 };
 
 // Where a pane or overlay sits on the screen, in pixels.
