@@ -119,6 +119,8 @@ void FormWindow::setEvents(std::span<const std::uint32_t> events) {
 
 void FormWindow::activate() {
   suspended_ = 0;
+  // Activated again, the window builds new controls, none of which is editing yet.
+  editing_ = 0;
   createControls();
   afterCreate();
   if (controlCount_ > 0 && focus_ >= 0 && focus_ < controlCount_) {

@@ -54,6 +54,21 @@ TEST(LocalizedText, TakesTheRowOfTheLanguage) {
   EXPECT_EQ(row.text(-1), String("Language"));
 }
 
+TEST(LocalizedText, MissingTranslationShowsEnglishButAnEmptyOneStaysEmpty) {
+  const LocalizedText row{{"Depth", "Profondeur", nullptr, ""}};
+  EXPECT_EQ(row.text(LanguageIndex::French), String("Profondeur"));
+  EXPECT_EQ(row.text(LanguageIndex::German), String("Depth"));
+  EXPECT_TRUE(row.text(LanguageIndex::Spanish).isEmpty());
+  EXPECT_EQ(row.text(LanguageIndex::Finnish), String("Depth"));
+  // "Сонар": the sonar mode's Russian name.
+  const String sonar = strings::kSonarMode.text(LanguageIndex::Russian);
+  const std::u32string expected = U"Сонар";
+  ASSERT_EQ(sonar.length(), 5);
+  for (std::int16_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(secondAlphabetLetter(sonar.at(i).code), expected[static_cast<std::size_t>(i)]);
+  }
+}
+
 TEST(LocalizedText, LanguageNamesAreWrittenInTheirOwnLetters) {
   const auto name = [](LanguageIndex language) {
     return String(strings::kLanguageNames[static_cast<std::size_t>(language)]);
@@ -77,6 +92,14 @@ TEST(LocalizedText, EveryTableTextHasGlyphsInTheTextFonts) {
   for (int language = 0; language < kLanguageCount; ++language) {
     texts.push_back(strings::kLanguage.text(language));
     texts.push_back(String(strings::kLanguageNames[static_cast<std::size_t>(language)]));
+    for (const LocalizedText* row : {&strings::kSonarMode, &strings::kFullSonarChart, &strings::kSplitZoomSonarChart,
+                                     &strings::kDigitalData, &strings::kGlowplot, &strings::kYes, &strings::kNo,
+                                     &strings::kOk, &strings::kCancel}) {
+      // Every row of the page and button names has all eleven languages.
+      EXPECT_NE(row->texts[static_cast<std::size_t>(language)], nullptr) << row->texts[0] << " " << language;
+      EXPECT_FALSE(row->text(language).isEmpty()) << row->texts[0] << " " << language;
+      texts.push_back(row->text(language));
+    }
   }
   for (int id : {2, 3, 4, 5, 8, 9, 10, 11, 12, 13}) {
     for (const String& text : texts) {

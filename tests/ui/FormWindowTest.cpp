@@ -271,6 +271,9 @@ TEST(FormWindowKeysTest, SingleInputPopupOpensEditingAndClosesOnEnd) {
     EXPECT_EQ(log.take(), c.requests) << c.name;
     EXPECT_EQ(calls.log, c.calls) << c.name;
     EXPECT_EQ(popup->editing(), c.editingAfter) << c.name;
+    // Activated again (uncovered), the popup is editing its new control.
+    popup->dispatch(Activate);
+    EXPECT_TRUE(popup->editing() && popup->counter().editing()) << c.name;
   }
 }
 
