@@ -277,6 +277,78 @@ TEST(FormWindowKeysTest, SingleInputPopupOpensEditingAndClosesOnEnd) {
   }
 }
 
+// A form with a button and a counter: editing among other controls.
+class EditForm final : public FormWindow {
+ public:
+  EditForm(QueueId owner, Mutex* lock, WindowTable* table, Calls& calls, bool actOnEnter)
+      : FormWindow(WindowIdentity{1, 8, 40}, 0, 0, 320, 320, false, owner, lock, {}, table, 0),
+        calls_(calls), actOnEnter_(actOnEnter) {}
+  void createControls() override {
+    setControls(slots_.data(), navigation_.data(), 2);
+    placeControl(0, SharedHandle<Widget>(new PushButton(canvasHandle(), Rect{0, 0, 50, 20})));
+    auto* counter = new ActingCounter(canvasHandle(), Rect{0, 30, 50, 50}, actOnEnter_);
+    placeControl(1, SharedHandle<Widget>(counter));
+    setNavigation(0, -1, 1, -1, -1);
+    setNavigation(1, 0, -1, -1, -1);
+  }
+  void controlChanged(int slot) override { calls_.log.push_back("changed " + std::to_string(slot)); }
+  void controlAction(int slot) override { calls_.log.push_back("action " + std::to_string(slot)); }
+
+ private:
+  class ActingCounter final : public InputControl {
+   public:
+    ActingCounter(SharedHandle<Canvas> canvas, const Rect& rect, bool acts) : InputControl(std::move(canvas), rect) {
+      actOnEnter_ = acts ? 1 : 0;
+    }
+    void draw(bool) override {}
+    // Up is consumed; the other arrows keep the base behaviour (a press is not consumed).
+    bool arrowUp(bool) override { return false; }
+  };
+  Calls& calls_;
+  bool actOnEnter_;
+  std::array<SharedHandle<Widget>, 2> slots_;
+  std::array<NavigationEntry, 2> navigation_;
+};
+
+TEST(FormWindowKeysTest, EditingAmongOtherControls) {
+  struct EditCase {
+    const char* name;
+    bool actOnEnter;
+    std::vector<std::uint32_t> events;
+    std::vector<std::string> requests;
+    std::vector<std::string> calls;
+    bool editingAfter;
+  };
+  const EditCase cases[] = {
+      {"ENT starts editing, the arrows go to the control", false,
+       {DownPressed, DownReleased, EntPressed, EntReleased, UpPressed, UpReleased, DownPressed, DownPressed},
+       {"Changed", "Changed", "Changed", "Changed", "Refuse"}, {"changed 1"}, true},
+      {"EXIT ends editing and redraws; the next EXIT closes", false,
+       {DownPressed, EntReleased, ExitReleased, ExitReleased},
+       {"Changed", "Changed", "Redraw 0", "Close 1.8.40"}, {"changed 1"}, false},
+      {"ENT ends editing and redraws", false, {DownPressed, EntReleased, EntReleased},
+       {"Changed", "Changed", "Redraw 0", "Changed"}, {"changed 1"}, false},
+      {"a control that acts on ENT while editing", true, {DownPressed, EntReleased, EntReleased},
+       {"Changed", "Changed", "Changed"}, {"action 1"}, true},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RequestLog log;
+    Mutex lock;
+    WindowTable table(false);
+    Calls calls;
+    auto form = makeShared<EditForm>(log.id(), &lock, &table, calls, c.actOnEnter);
+    form->dispatch(Activate);
+    EXPECT_FALSE(form->singleInput());
+    EXPECT_FALSE(form->editing());
+    log.take();
+    for (std::uint32_t e : c.events) form->dispatch(e);
+    EXPECT_EQ(log.take(), c.requests);
+    EXPECT_EQ(calls.log, c.calls);
+    EXPECT_EQ(form->editing(), c.editingAfter);
+  }
+}
+
 // ---- Paint states ----
 
 class PaintProbe final : public FormWindow {
