@@ -293,7 +293,7 @@ void EventGenerator::tick() {
   {
     Mutex::Guard guard(mutex_);
     blinkChanged = advanceBlink();
-    if (advanceSecond()) readVoltage = voltageSource_;
+    if (advanceSecond()) readVoltage = voltageSource_.load();
   }
   if (blinkChanged) fire(EventBlink);
   if (readVoltage != nullptr) {
@@ -330,7 +330,7 @@ void EventGenerator::providerKnown(std::uint32_t component) {
     if (known(AudioKnown) && known(DataStorageKnown) && !steps_.envelopePlayed) {
       steps_.envelopePlayed = true;
       playEnvelope = true;
-      player = envelopePlayer_;
+      player = envelopePlayer_.load();
     }
     if (known(SonarKnown) && known(DataStorageKnown) && known(GraphicsKnown) && !steps_.sonarLinked) {
       steps_.sonarLinked = true;
@@ -415,16 +415,6 @@ void EventGenerator::sensitivityUpdate(const SensitivityUpdateMessage& message) 
 }
 
 // ---- Wiring and state -------------------------------------------------------------------------
-
-void EventGenerator::setEnvelopePlayer(EnvelopePlayer play) {
-  Mutex::Guard guard(mutex_);
-  envelopePlayer_ = play;
-}
-
-void EventGenerator::setVoltageSource(VoltageSource source) {
-  Mutex::Guard guard(mutex_);
-  voltageSource_ = source;
-}
 
 std::uint32_t EventGenerator::tickCount() {
   Mutex::Guard guard(mutex_);

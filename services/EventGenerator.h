@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/DeviceHeap.h"
@@ -108,9 +109,9 @@ class EventGenerator : public HeapObject {
   // 0 for event 13, 2 for every other.
   static std::uint32_t deliveryMode(std::uint32_t event);
 
-  // ---- Wiring ---------------------------------------------------------------------------------
-  void setEnvelopePlayer(EnvelopePlayer play);
-  void setVoltageSource(VoltageSource source);
+  // ---- Wiring (also before the device starts) -------------------------------------------------
+  void setEnvelopePlayer(EnvelopePlayer play) { envelopePlayer_.store(play); }
+  void setVoltageSource(VoltageSource source) { voltageSource_.store(source); }
 
   // ---- State for the pages (read a series of values under lock()) ----------------------------
   Mutex& lock() { return mutex_; }
@@ -207,8 +208,8 @@ class EventGenerator : public HeapObject {
 
   std::array<Provider, 5> providers_;
   StartupSteps steps_;
-  EnvelopePlayer envelopePlayer_ = nullptr;
-  VoltageSource voltageSource_ = nullptr;
+  std::atomic<EnvelopePlayer> envelopePlayer_{nullptr};
+  std::atomic<VoltageSource> voltageSource_{nullptr};
 
   SensorValue primaryDepth_;
   SensorValue secondaryDepth_;
