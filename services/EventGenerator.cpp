@@ -487,6 +487,16 @@ std::int16_t EventGenerator::activeChartChannel() {
   return activeChartChannel_;
 }
 
+void EventGenerator::setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord) {
+  Mutex::Guard guard(mutex_);
+  soundSettings_ = {firstWord, secondWord};
+}
+
+std::array<std::uint32_t, 2> EventGenerator::soundSettings() {
+  Mutex::Guard guard(mutex_);
+  return soundSettings_;
+}
+
 void EventGenerator::setConnected(bool connected) {
   Mutex::Guard guard(mutex_);
   connected_ = connected;

@@ -53,9 +53,9 @@ class EventGenerator : public HeapObject {
   // none of its own.
   struct StartupEnvelope {
     std::uint16_t attackMs = 20;
-    std::uint16_t peak = 1024;
+    std::int16_t peak = 1024;
     std::uint16_t decayMs = 20;
-    std::uint16_t sustain = 512;
+    std::int16_t sustain = 512;
     std::uint16_t releaseMs = 100;
   };
   // Plays that program on the audio component. Handed over by the unit's wiring.
@@ -137,13 +137,16 @@ class EventGenerator : public HeapObject {
   std::int16_t activeChartChannel();
   // The battery is never low on the emulated unit.
   bool batteryLow() { return false; }
+  // A copy of the two words of the sound settings as last set (the audio component tells it);
+  // the Alarms server takes from it whether sounds are on and the sound style.
+  void setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord);
+  std::array<std::uint32_t, 2> soundSettings();
   // Set when a computer has announced itself on the data port.
   void setConnected(bool connected);
   bool connected();
   // Which of the start-up steps have run (for inspection).
   struct StartupSteps {
     bool envelopePlayed = false;
-    bool settingsApplied = false;
     bool sonarLinked = false;
   };
   StartupSteps startupSteps();
@@ -219,6 +222,7 @@ class EventGenerator : public HeapObject {
   std::uint16_t sensitivity_ = 0;
   SharedHandle<ColumnDataMessage> latestColumn_;
   std::int16_t activeChartChannel_ = 0;
+  std::array<std::uint32_t, 2> soundSettings_{};
   bool connected_ = false;
 };
 

@@ -295,7 +295,7 @@ void startupEntry(void*) {
   generator.subscribe(pings);
   pauseTask(1000);
   const EventGenerator::StartupSteps steps = generator.startupSteps();
-  unitLog.add("envelope %d: %u %u %u %u %u", envelopesPlayed.load(), envelopeSeen.attackMs, envelopeSeen.peak,
+  unitLog.add("envelope %d: %u %d %u %d %u", envelopesPlayed.load(), envelopeSeen.attackMs, envelopeSeen.peak,
               envelopeSeen.decayMs, envelopeSeen.sustain, envelopeSeen.releaseMs);
   unitLog.add("sonar linked %d, pings seen %d", steps.sonarLinked ? 1 : 0, pings.notified.load() > 5 ? 1 : 0);
   unitLog.add("start mode %u", Kernel::instance().startMode().testMode);
