@@ -63,11 +63,7 @@ class SubscriberList {
     while (count_ > 0) removeAt(0);
   }
 
-  std::int16_t count() const { return count_; }
-  std::int16_t capacity() const { return capacity_; }
-  const Entry& entry(std::int16_t i) const { return entries_[static_cast<std::size_t>(i)]; }
-
- private:
+  // Removes the entry at index `i` (0 <= i < count) the same way: the last entry takes its place.
   void removeAt(std::int16_t i) {
     Entry& last = entries_[static_cast<std::size_t>(count_ - 1)];
     Entry& slot = entries_[static_cast<std::size_t>(i)];
@@ -82,6 +78,11 @@ class SubscriberList {
     --count_;
   }
 
+  std::int16_t count() const { return count_; }
+  std::int16_t capacity() const { return capacity_; }
+  const Entry& entry(std::int16_t i) const { return entries_[static_cast<std::size_t>(i)]; }
+
+ private:
   SharedArray<Entry> entries_;
   std::int16_t count_ = 0;
   std::int16_t capacity_ = 0;

@@ -55,6 +55,7 @@ Device& startDevice(platform::Platform& platform, StartMode mode, StartOptions o
   // The kernel, the tick and the device record live as long as the process, like the unit's.
   auto* kernel = new Kernel(platform);
   kernel->setSwitchObserver(options.observer, options.observerContext);
+  kernel->setStartMode(mode);
   auto* table = new TaskTableView(options.table);
   auto* initialization = new Task(kInitializationPriority, &initializationEntry,
                                   kInitializationStackSize, "Initialization", table);

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "kernel/KernelLock.h"
+#include "kernel/StartMode.h"
 #include "kernel/Task.h"
 #include "kernel/TaskList.h"
 
@@ -81,6 +82,12 @@ class Kernel {
 
   void setSwitchObserver(SwitchObserver observer, void* context);
 
+  // How the device was started (normal or a factory test mode). Set before the first task runs,
+  // so every server reads it at its start: the group manager picks its first page by it and the
+  // alarms stay silent in a test mode.
+  void setStartMode(StartMode mode) { startMode_ = mode; }
+  StartMode startMode() const { return startMode_; }
+
   // RAII form of the interrupt bracket.
   class Interrupt {
    public:
@@ -117,6 +124,7 @@ class Kernel {
   std::uint32_t switchCount_ = 0;
   SwitchObserver observer_ = nullptr;
   void* observerContext_ = nullptr;
+  StartMode startMode_;
 };
 
 }  // namespace r50

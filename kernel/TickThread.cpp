@@ -15,7 +15,7 @@ void TickThread::setObserver(Observer observer, void* context) {
 }
 
 void TickThread::setTickReceiver(QueueId queue) {
-  KernelLock::Guard guard(kernel_.lock());
+  KernelLock::Guard guard(kernelLock());
   tickReceiver_ = queue;
 }
 

@@ -34,9 +34,10 @@ class TickThread {
   static constexpr std::uint32_t kTickComponent = 25;
   static constexpr std::uint16_t kTickCode = 2;
 
-  // The queue that gets the tick message every 20 ms: the event generator's, once it has one.
-  // Until then the ticks are sent to no queue and lost.
-  void setTickReceiver(QueueId queue);
+  // The queue that gets the tick message every 20 ms: the event generator's, once its task has
+  // made it. Until then the ticks are sent to no queue and lost. One per process, like the sonar
+  // duty: the event generator's task may start before the tick thread exists.
+  static void setTickReceiver(QueueId queue);
   // The sonar engine's 50 ms duty. One per process, like the unit's timer: the Sonar task may
   // hook it before the tick thread exists.
   static void setSonarDuty(Duty duty) { sonarDuty_.store(duty); }
@@ -50,7 +51,8 @@ class TickThread {
   Kernel& kernel_;
   std::unique_ptr<platform::Sleeper> sleeper_;
   static inline std::atomic<Duty> sonarDuty_{nullptr};
-  QueueId tickReceiver_ = QueueId::none();
+  // Guarded by the kernel lock.
+  static inline QueueId tickReceiver_ = QueueId::none();
   Observer observer_ = nullptr;
   void* observerContext_ = nullptr;
   std::atomic<std::uint32_t> tickCount_{0};

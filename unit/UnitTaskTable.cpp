@@ -6,6 +6,7 @@
 #include "kernel/IdleTask.h"
 #include "unit/StandInServers.h"
 #include "servers/KeyServer.h"
+#include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorageTask.h"
 
@@ -18,7 +19,6 @@ constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
-constexpr StandInIdentity kEventGenerator{EventGeneratorId, true, {1, 0, 0}};
 constexpr StandInIdentity kAlarms{AlarmsId, true, {1, 0, 0}};
 constexpr StandInIdentity kGroupManager{GroupManagerId, true, {1, 0, 0}};
 
@@ -37,7 +37,7 @@ const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {160, &dataStorageEntry, nullptr, true, 4096, "DataStorage"},
     {150, &standInHostedEntry<kMenuServer>, nullptr, false, 0, "MenuServer"},
     {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},
-    {140, &standInTaskEntry, argument(kEventGenerator), true, 10240, "EventGenerator"},
+    {140, &eventGeneratorEntry, nullptr, true, 10240, "EventGenerator"},
     {130, &standInHostedEntry<kAlarms>, nullptr, false, 0, "Alarms"},
     {100, &standInTaskEntry, argument(kGroupManager), true, 10240, "GroupManager"},
 }};

@@ -25,11 +25,11 @@ namespace {
 using ::testing::ElementsAre;
 
 struct SwitchTrace {
-  const char* names[64] = {};
+  const char* names[256] = {};
   int count = 0;
   static void record(void* context, const Task*, const Task* to) {
     auto* trace = static_cast<SwitchTrace*>(context);
-    if (trace->count < 64) trace->names[trace->count++] = to->name();
+    if (trace->count < 256) trace->names[trace->count++] = to->name();
   }
 };
 
@@ -61,20 +61,37 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   ASSERT_EQ(outcome.exitStatus, 0);
   // Initialization first; ComponentServer (255) outranks it and runs at once until it blocks;
   // once Initialization blocks, the others run from the highest priority down, Idle last. From
-  // then on only the Sonar task's ping cycle, every third tick, takes the processor from Idle.
+  // then on every tick wakes the EventGenerator; every third tick the Sonar task's ping cycle
+  // runs first and its notifications reach the EventGenerator in the same turn.
   std::vector<std::string> seen = lines(outcome.output);
   ASSERT_GE(seen.size(), 8u);
   EXPECT_THAT(std::vector<std::string>(seen.begin(), seen.begin() + 8),
               ElementsAre("switch Initialization", "switch ComponentServer", "switch Initialization",
                           "switch Sonar", "switch DataStorage", "switch EventGenerator",
                           "switch GroupManager", "switch Idle"));
+  auto follows = [&](std::size_t at, std::initializer_list<const char*> names) {
+    if (at + names.size() > seen.size()) return false;
+    for (const char* name : names) {
+      if (seen[at++] != std::string("switch ") + name) return false;
+    }
+    return true;
+  };
   std::size_t next = 8;
+  int tickTurns = 0;
   int pingCycles = 0;
-  while (next + 1 < seen.size() && seen[next] == "switch Sonar" && seen[next + 1] == "switch Idle") {
-    next += 2;
-    ++pingCycles;
+  for (;;) {
+    if (follows(next, {"EventGenerator", "Idle"})) {
+      next += 2;
+      ++tickTurns;
+    } else if (follows(next, {"Sonar", "EventGenerator", "Idle"})) {
+      next += 3;
+      ++pingCycles;
+    } else {
+      break;
+    }
   }
   EXPECT_GE(pingCycles, 15);
+  EXPECT_GE(tickTurns + pingCycles, 49);
   EXPECT_THAT(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(next), seen.end()),
               ElementsAre("running Idle",
                           // The blocked list is in priority order.

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/ComponentId.h"
+#include "kernel/Message.h"
+
+namespace r50 {
+
+// The event generator's protocol (component 25): what its own queue receives, and the timer
+// expiries it sends to the owners of timers.
+enum EventGeneratorCode : std::uint16_t {
+  // To a timer's owner: a one-shot timer ran out (TimerExpiryMessage). On the event generator's
+  // own queue: its own one-shot timer ran out, which fires event 0.
+  EventGeneratorTimerExpiry = 0,
+  // To a timer's owner: a periodic timer ran out once more (PeriodicExpiryMessage).
+  EventGeneratorPeriodicExpiry = 1,
+  // The tick thread's 20 ms tick (a plain Message without payload).
+  EventGeneratorTick = 2,
+  // Fire the event named in the payload (FireEventMessage).
+  EventGeneratorFireEvent = 42,
+};
+
+// Event numbers the event generator fires by itself.
+enum GeneratorEvent : std::uint32_t {
+  EventOwnTimer = 0,
+  EventBlink = 1,
+  EventPing = 2,
+  // A ping while the device is loaded (every second ping), and every depth update.
+  EventPingThinned = 3,
+  EventTriple = 4,
+  EventSpeed = 5,
+  EventSensitivity = 6,
+  EventRangeChanged = 7,
+  EventScreenUpdate = 38,
+};
+
+class TimerExpiryMessage final : public Message {
+ public:
+  explicit TimerExpiryMessage(std::uint16_t timerTag)
+      : Message(EventGeneratorId, EventGeneratorTimerExpiry), tag(timerTag) {}
+  std::uint16_t tag;
+};
+
+// The period comes first; the tag follows it, so an owner of several periodic timers can tell
+// them apart.
+class PeriodicExpiryMessage final : public Message {
+ public:
+  PeriodicExpiryMessage(std::uint32_t periodMs, std::uint16_t timerTag)
+      : Message(EventGeneratorId, EventGeneratorPeriodicExpiry), period(periodMs), tag(timerTag) {}
+  std::uint32_t period;
+  std::uint16_t tag;
+};
+
+class FireEventMessage final : public Message {
+ public:
+  explicit FireEventMessage(std::uint32_t eventNumber)
+      : Message(EventGeneratorId, EventGeneratorFireEvent), event(eventNumber) {}
+  std::uint32_t event;
+};
+
+// The group manager's RequestRedraw (component 11, code 10): a window it serves has something new
+// to show. The reason is the delivery mode of the event that caused it: 1 for a ping, 0 for
+// event 13, 2 for every other event.
+class RedrawRequestMessage final : public Message {
+ public:
+  static constexpr std::uint16_t kCode = 10;
+  explicit RedrawRequestMessage(std::uint32_t deliveryMode)
+      : Message(GroupManagerId, kCode), reason(deliveryMode) {}
+  std::uint32_t reason;
+};
+
+}  // namespace r50
