@@ -11,6 +11,9 @@ namespace r50 {
 
 namespace {
 
+// Written once, before the first task runs; only read afterwards.
+StartMode deviceStartMode;
+
 // The hosted servers' handlers, by the slot of their own queue.
 std::array<ServerHandler, 100> handlers{};
 
@@ -50,7 +53,10 @@ void initializationEntry(void* argument) {
   if (shared) dispatch(*shared);
 }
 
+const StartMode& startMode() { return deviceStartMode; }
+
 Device& startDevice(platform::Platform& platform, StartMode mode, StartOptions options) {
+  deviceStartMode = mode;
   kernelLock().enable();
   // The kernel, the tick and the device record live as long as the process, like the unit's.
   auto* kernel = new Kernel(platform);

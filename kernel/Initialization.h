@@ -31,6 +31,11 @@ struct StartOptions {
 // device goes on running on its own threads. Only once per process.
 Device& startDevice(platform::Platform& platform, StartMode mode, StartOptions options = {});
 
+// The mode the device was started in, for the servers whose entries act on it (the alarms are
+// off in the factory test modes). Set by startDevice() before the first task runs; the normal
+// mode until then.
+const StartMode& startMode();
+
 // The start-up task's entry; its argument is the TaskTableView to walk. It constructs and starts
 // every task row in table order, calls each hosted server's entry, then serves the hosted
 // servers' messages for ever from one shared queue.
