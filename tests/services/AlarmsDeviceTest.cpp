@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "kernel/ServerRegistration.h"
 #include "services/Alarms.h"
 #include "services/AlarmsClient.h"
+#include "sonar/SonarEngine.h"
 #include "tests/services/AlarmFakes.h"
 #include "tests/support/ChildProcess.h"
+#include "unit/UnitTaskTable.h"
 
 namespace r50::test {
 namespace {
@@ -189,6 +192,55 @@ TEST(AlarmsDevice, InAFactoryTestModeNothingIsRaised) {
                           "deep and shallow @7000: 0 active, head -1, silent ",
                           "shallow cleared @7500: 0 active, head -1, silent ",
                           "deep cleared @7500: 0 active, head -1, silent "));
+}
+
+// The unit's own task table: the sonar engine's demo pings, fish identification on and the fish
+// alarm switched on. Every fish found sounds its alarm through the unit's wiring, and none stays
+// in the list or asks for a pop-up.
+int requestsMade = 0;
+SharedHandle<Message> countedWindowRequest(std::uint16_t code, QueueId from, const WindowIdentity& window) {
+  ++requestsMade;
+  return makeWindowRequest(code, from, window);
+}
+
+void fishWatcherEntry(void*) {
+  alarms().link(sound, nullptr, &countedWindowRequest);
+  SonarEngine& engine = sonarEngine();
+  engine.setSimulator(SimulatorRecord{1, -1, 1});
+  engine.setSonarOptions(SonarOptions{1, 0, 1, 0});
+  engine.setFishAlarm(true);
+  auto* queue = new MessageQueue;
+  for (;;) queue->receive();
+}
+
+TEST(AlarmsDevice, TheSonarEnginesFishAlarmsSoundThroughTheAlarmsServer) {
+  ChildOutcome outcome = runInChildProcess([](std::string& output) {
+    sound = new FakeSound;
+    static std::vector<TaskRow> rows(kUnitTaskTable.begin(), kUnitTaskTable.end());
+    rows.push_back(TaskRow{60, &fishWatcherEntry, nullptr, true, 4096, "FishWatcher"});
+    static TaskTableView table(rows);
+    auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
+    auto sleeper = host->clock().createSleeper();
+    Device& device = startDevice(host->platform(), StartMode{}, {nullptr, nullptr, table});
+    sleeper->sleepUntil(40000);
+    Kernel::Interrupt interrupt(device.kernel);
+    int fish = 0;
+    int other = 0;
+    for (int i = 0; i < sound->log.count; ++i) {
+      int type = -1;
+      if (std::sscanf(sound->log.lines[i], "play builtin %d/", &type) != 1) continue;
+      (type >= 3 && type <= 6 ? fish : other) += 1;
+    }
+    output = "fish sounds " + std::to_string(fish) + ", other sounds " + std::to_string(other) + ", active " +
+             std::to_string(alarms().activeCount()) + ", pop-up requests " + std::to_string(requestsMade);
+  }, 120);
+  ASSERT_TRUE(outcome.finished);
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.output;
+  int fish = 0;
+  ASSERT_EQ(std::sscanf(outcome.output.c_str(), "fish sounds %d", &fish), 1) << outcome.output;
+  EXPECT_GT(fish, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find(", other sounds 0, active 0, pop-up requests 0"), std::string::npos)
+      << outcome.output;
 }
 
 }  // namespace
