@@ -45,7 +45,7 @@ class FakeProgram final : public AlarmSoundProgram {
 
 // One sound at a time: play replaces it unless told not to interrupt while one plays; a sound
 // plays until it is stopped by its id or finish() says it ended by itself.
-class FakeSound final : public AlarmSound {
+class FakeSound : public AlarmSound {
  public:
   AlarmSoundHandle builtInSound(int sound, int style) override {
     return AlarmSoundHandle(new FakeProgram("builtin %d/%d", sound, style));

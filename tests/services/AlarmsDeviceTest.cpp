@@ -194,6 +194,72 @@ TEST(AlarmsDevice, InAFactoryTestModeNothingIsRaised) {
                           "deep cleared @7500: 0 active, head -1, silent "));
 }
 
+// A clear on a higher task overtakes a raise between its change of the list and its pop-up
+// request: the sound side wakes the clearer while the raiser holds the server's lock. The
+// requests must still end with the state the list is in, the pop-up closed.
+QueueId clearerQueue;
+
+class OvertakingSound final : public FakeSound {
+ public:
+  std::int32_t play(const AlarmSoundHandle& program, std::uint32_t mode) override {
+    const std::int32_t id = FakeSound::play(program, mode);
+    if (!woken) {
+      woken = true;
+      queueDirectory().send(clearerQueue, SharedHandle<Message>(new Message(99, 0)));
+    }
+    return id;
+  }
+  bool woken = false;
+};
+
+void clearerEntry(void*) {
+  auto* queue = new MessageQueue;
+  clearerQueue = queue->id();
+  auto* client = new AlarmsClient;
+  queue->receive();
+  client->clear(DeepAlarm);
+  logState("cleared");
+  for (;;) queue->receive();
+}
+
+void overtakenRaiserEntry(void*) {
+  auto* client = new AlarmsClient;
+  auto* queue = new MessageQueue;
+  sleepUntil(*queue, 1000);
+  client->raise(DeepAlarm);
+  logState("raised");
+  for (;;) queue->receive();
+}
+
+constexpr TaskRow kOvertakingTable[] = {
+    {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
+    {130, &alarmsEntry, nullptr, false, 0, "Alarms"},
+    {120, &clearerEntry, nullptr, true, 8192, "Clearer"},
+    {110, &overtakenRaiserEntry, nullptr, true, 8192, "Raiser"},
+    {100, &groupManagerEntry, nullptr, true, 4096, "GroupManager"},
+};
+
+TEST(AlarmsDevice, PopUpRequestsEndWithTheListsStateWhenAClearOvertakesARaise) {
+  ChildOutcome outcome = runInChildProcess([](std::string& output) {
+    sound = new OvertakingSound;
+    log = new Log;
+    auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
+    auto sleeper = host->clock().createSleeper();
+    Device& device = startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kOvertakingTable});
+    sleeper->sleepUntil(2000);
+    Kernel::Interrupt interrupt(device.kernel);
+    for (int i = 0; i < log->count; ++i) output += std::string(log->lines[i]) + "\n";
+  });
+  ASSERT_TRUE(outcome.finished);
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.output;
+  std::vector<std::string> lines;
+  std::istringstream stream(outcome.output);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  // The raise's own request would have opened a pop-up for an alarm that is gone.
+  EXPECT_THAT(lines, ElementsAre("cleared @1000: 0 active, head -1, silent ",
+                                 "raised @1000: 0 active, head -1, silent ", "close 2/8/0 @1000"));
+}
+
 // The unit's own task table: the sonar engine's demo pings, fish identification on and the fish
 // alarm switched on. Every fish found sounds its alarm through the unit's wiring, and none stays
 // in the list or asks for a pop-up.
