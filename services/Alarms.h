@@ -25,6 +25,8 @@ namespace r50 {
 // Lock order: the event generator's mutex and the sonar engine's come before this server's, the
 // audio server's after it. The audio server is called with the mutex held, so that the play id
 // always belongs to the head; group manager requests are sent and timers armed with it released.
+// The pop-up requests go out under a second mutex of their own, taken before the server's and
+// never while it is held, so that they reach the group manager in the order of the list's changes.
 class Alarms : public HeapObject {
  public:
   // The alarm pop-up's window, which the group manager opens and closes on request.
