@@ -186,6 +186,12 @@ bool SonarEngine::generatePing() {
 // ---- PingReady -------------------------------------------------------------------------------
 
 void SonarEngine::processPing() {
+  // The fish alarms of this ping, sounded once the engine's lock is released: raising an alarm
+  // takes the Alarms server's lock and may arm an event generator timer, whose lock comes before
+  // this engine's.
+  std::array<std::uint8_t, FishTracker::kMaxTargets> fishSounds;
+  std::size_t fishSoundCount = 0;
+  AlarmSound sound = nullptr;
   {
     Mutex::Guard guard(lock_);
     std::uint8_t pending;
@@ -260,8 +266,12 @@ void SonarEngine::processPing() {
                                 kRawPingSamples, false);
       }
       if (fishAlarm_ && alarmSound_ != nullptr) {
+        sound = alarmSound_;
         fish_.forEachFishFrom(now, [&](FishTracker::Fish& fish) {
-          alarmSound_(fishSymbol(static_cast<int>(fish.sizeClass)).alarmSound);
+          // A ping records at most one fish per target it was following.
+          if (fishSoundCount < fishSounds.size()) {
+            fishSounds[fishSoundCount++] = fishSymbol(static_cast<int>(fish.sizeClass)).alarmSound;
+          }
         });
       }
       paintViews();
@@ -272,6 +282,7 @@ void SonarEngine::processPing() {
     }
     ++received_;
   }
+  for (std::size_t i = 0; i < fishSoundCount; ++i) sound(fishSounds[i]);
   setReady(true);
 }
 

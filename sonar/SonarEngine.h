@@ -153,7 +153,9 @@ class SonarEngine : public HeapObject {
   // Chart direction: columns written right to left (false, normal) or left to right.
   void setChartDirection(bool reversed);
 
-  // A callback that plays the fish alarm sound of a symbol (the audio service's sound number).
+  // A callback that raises the fish alarm of a symbol (its sound number, which is the alarm
+  // type: 3..6), once for every fish a ping found. Called on the Sonar task with the engine's
+  // lock released.
   using AlarmSound = void (*)(std::uint8_t sound);
   void setAlarmSound(AlarmSound play);
 

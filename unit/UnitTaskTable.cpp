@@ -4,6 +4,7 @@
 #include "kernel/ComponentId.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
+#include "unit/AlarmsWiring.h"
 #include "unit/StandInServers.h"
 #include "servers/KeyServer.h"
 #include "services/EventGenerator.h"
@@ -19,7 +20,6 @@ constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
-constexpr StandInIdentity kAlarms{AlarmsId, true, {1, 0, 0}};
 constexpr StandInIdentity kGroupManager{GroupManagerId, true, {1, 0, 0}};
 
 void* argument(const StandInIdentity& identity) { return const_cast<StandInIdentity*>(&identity); }
@@ -38,7 +38,7 @@ const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {150, &standInHostedEntry<kMenuServer>, nullptr, false, 0, "MenuServer"},
     {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},
     {140, &eventGeneratorEntry, nullptr, true, 10240, "EventGenerator"},
-    {130, &standInHostedEntry<kAlarms>, nullptr, false, 0, "Alarms"},
+    {130, &unitAlarmsEntry, nullptr, false, 0, "Alarms"},
     {100, &standInTaskEntry, argument(kGroupManager), true, 10240, "GroupManager"},
 }};
 

@@ -263,7 +263,14 @@ TEST_F(PingCycle, TheSavedSensitivityIsWrittenAtTheNextProcessedPing) {
 }
 
 std::vector<std::uint8_t> soundsPlayed;
-void recordSound(std::uint8_t sound) { soundsPlayed.push_back(sound); }
+SonarEngine* soundingEngine = nullptr;
+bool soundedUnderTheLock = false;
+// Raising an alarm takes the Alarms server's lock and may arm a timer of the event generator,
+// whose lock comes before the engine's: the engine's lock must be free here.
+void recordSound(std::uint8_t sound) {
+  soundsPlayed.push_back(sound);
+  if (soundingEngine->lock().count() != 0) soundedUnderTheLock = true;
+}
 
 TEST_F(PingCycle, FishAreRecordedDrawnAndSoundedOnceEachWithFishSymbolsOn) {
   SharedHandle<ChartView> view = engine().createView(289, 304, 0, 0, 0, true);
@@ -271,10 +278,12 @@ TEST_F(PingCycle, FishAreRecordedDrawnAndSoundedOnceEachWithFishSymbolsOn) {
   engine().setAlarmSound(&recordSound);
   engine().setFishAlarm(true);
   soundsPlayed.clear();
+  soundingEngine = &engine();
   cycles(600);
   FishTracker& fish = engine().fishTracker();
   ASSERT_GT(fish.fishCount(), 0);
   EXPECT_EQ(soundsPlayed.size(), static_cast<std::size_t>(fish.fishCount()));
+  EXPECT_FALSE(soundedUnderTheLock);
   int drawn = 0;
   for (int slot = FishTracker::nextSlot(fish.tail()); ; slot = FishTracker::nextSlot(slot)) {
     const FishTracker::Fish& f = fish.fish(slot);

@@ -1,0 +1,32 @@
+#include "unit/AlarmsWiring.h"
+
+#include <cstdint>
+
+#include "services/Alarms.h"
+#include "services/AlarmsClient.h"
+#include "sonar/SonarEngine.h"
+
+namespace r50 {
+
+namespace {
+
+// The sonar task's way to the Alarms server; made once the server has registered.
+AlarmsClient* fishAlarms = nullptr;
+
+// A fish symbol's sound number is its alarm type (3..6).
+void raiseFishAlarm(std::uint8_t type) {
+  if (fishAlarms != nullptr) fishAlarms->raise(type);
+}
+
+}  // namespace
+
+void unitAlarmsEntry(void* registration) {
+  alarmsServerEntry(registration);
+  // The audio server, the event generator's timers and the group manager's requests are linked
+  // here (Alarms::link) once those servers are part of the unit; until then alarms are kept and
+  // ordered but make no sound, never time out and show no pop-up.
+  fishAlarms = new AlarmsClient;
+  sonarEngine().setAlarmSound(&raiseFishAlarm);
+}
+
+}  // namespace r50
