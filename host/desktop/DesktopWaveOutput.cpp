@@ -19,7 +19,7 @@ class WaveSource final : public QIODevice {
  public:
   explicit WaveSource(DesktopWaveOutput& output) : output_(output) {}
   bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override { return 1 << 20; }
+  qint64 bytesAvailable() const override { return static_cast<qint64>(output_.bytesDue()) + QIODevice::bytesAvailable(); }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
@@ -194,13 +194,29 @@ std::uint8_t DesktopWaveOutput::nextSample() {
 
 std::size_t DesktopWaveOutput::pull(std::uint8_t* bytes, std::size_t length) {
   const std::size_t frameBytes = converter_.bytesPerFrame();
-  const std::size_t frames = length / frameBytes;
+  std::size_t frames = length / frameBytes;
   std::lock_guard<std::mutex> guard(mutex_);
+  // Some sound servers take seconds of sound at once; what they hold can no longer be stopped.
+  // The sink gets its frames as the clock plays them, a little ahead and no more.
+  const auto now = std::chrono::steady_clock::now();
+  if (framesGiven_ == 0) firstPull_ = now;
+  const double seconds = std::chrono::duration<double>(now - firstPull_).count();
+  const auto due = static_cast<std::uint64_t>((seconds + kLeadSeconds) * converter_.rate());
+  frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, due > framesGiven_ ? due - framesGiven_ : 0));
+  framesGiven_ += frames;
   for (std::size_t f = 0; f < frames; ++f) {
     converter_.writeFrame(current_, bytes + f * frameBytes);
     for (int step = converter_.advance(); step > 0; --step) current_ = nextSample();
   }
   return frames * frameBytes;
+}
+
+std::size_t DesktopWaveOutput::bytesDue() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (framesGiven_ == 0) return static_cast<std::size_t>(kLeadSeconds * converter_.rate()) * converter_.bytesPerFrame();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstPull_).count();
+  const auto due = static_cast<std::uint64_t>((seconds + kLeadSeconds) * converter_.rate());
+  return due > framesGiven_ ? static_cast<std::size_t>(due - framesGiven_) * converter_.bytesPerFrame() : 0;
 }
 
 std::uint64_t DesktopWaveOutput::samplesPulled() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <iosfwd>
@@ -44,6 +45,8 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   bool isSilent();
   // Fills `bytes` with sound for the device: queued samples, then silence. On the sink's thread.
   std::size_t pull(std::uint8_t* bytes, std::size_t length);
+  // How many bytes the sink may take now.
+  std::size_t bytesDue();
   // Samples taken from the unit's buffers so far (for tests and diagnostics).
   std::uint64_t samplesPulled();
 
@@ -52,6 +55,9 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   void goSilent();
   // Lock held: takes the next source sample, or silence when nothing is queued.
   std::uint8_t nextSample();
+
+  // How far ahead of the clock the sink is fed.
+  static constexpr double kLeadSeconds = 0.1;
 
   std::ostream& notices_;
   QAudioSink* sink_ = nullptr;
@@ -65,6 +71,8 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   bool noticeGiven_ = false;
   std::uint8_t current_ = 128;
   std::uint64_t pulled_ = 0;
+  std::uint64_t framesGiven_ = 0;
+  std::chrono::steady_clock::time_point firstPull_;
   struct Buffer {
     std::uint8_t samples[40000];
     std::size_t length = 0;

@@ -140,6 +140,8 @@ TEST(DesktopSound, WithASoundServerAToneReachesTheDevice) {
           audio.serviceOutput();
         }
         output = std::to_string(wave.samplesPulled()) + (audio.isPlaying() ? " playing" : " ended");
+        // The device takes the sound as it plays it, not all at once.
+        if (timer.elapsed() < 1800) output += " too fast";
       },
       30);
   if (outcome.output == "silent") GTEST_SKIP() << "no sound server to play to";
