@@ -41,6 +41,6 @@ BENCHMARK(BM_FiveSecondsOfPlay)->UseRealTime()->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  r50::bench::runAndPrintRatio(argc, argv, "rendering a buffer / its playing time", "BM_RenderFiveSecondBuffer",
-                               "BM_FiveSecondsOfPlay", 0.005);
+  r50::bench::runAndPrintRatio(argc, argv, "rendering a buffer / its playing time",
+                               "BM_RenderFiveSecondBuffer", "BM_FiveSecondsOfPlay", 0.005);
 }

@@ -173,12 +173,14 @@ void audioServerEntry(void* argument) {
     // never moves on before the thread waits.
     platform::Sleeper* sleeper =
         kernel.clock().createSleeper(platform::Clock::WakeOrder::DeviceTimer).release();
-    kernel.threads().startHostThread("AudioThread", [&server, sleeper] { server.runAudioThread(*sleeper); });
+    kernel.threads().startHostThread("AudioThread",
+                                     [&server, sleeper] { server.runAudioThread(*sleeper); });
   }
   // No queue: the registration only announces the server; callers use it directly.
   static Mutex registering;
   Mutex::Guard guard(registering);
-  componentDirectory().registerProvider(AudioId, kServerKind, QueueId::none(), ComponentInfo{2, 0, 0});
+  componentDirectory().registerProvider(AudioId, kServerKind, QueueId::none(),
+                                        ComponentInfo{2, 0, 0});
 }
 
 }  // namespace r50

@@ -40,7 +40,9 @@ bool SoundProgram::addTone(std::uint16_t frequencyHz, std::uint16_t durationMs) 
   return add(SoundCommandType::Tone, fields);
 }
 
-bool SoundProgram::addLoopStart() { return add(SoundCommandType::LoopStart, nullptr); }
+bool SoundProgram::addLoopStart() {
+  return add(SoundCommandType::LoopStart, nullptr);
+}
 
 bool SoundProgram::addLoopEnd(std::uint16_t repeatCount) {
   return add(SoundCommandType::LoopEnd, &repeatCount);
@@ -99,7 +101,8 @@ SharedHandle<SoundProgram> builtInSound(int type, int style) {
   if (type < 0 || type >= kSoundTypes || style < 0 || style >= kSoundStyles) return {};
   SharedHandle<SoundProgram> program = makeShared<SoundProgram>();
   if (!program) return {};
-  const BuiltInSound& sound = kBuiltInSounds[static_cast<std::size_t>(type)][static_cast<std::size_t>(style)];
+  const BuiltInSound& sound =
+      kBuiltInSounds[static_cast<std::size_t>(type)][static_cast<std::size_t>(style)];
   for (const BuiltInCommand& command : sound) {
     if (!program->add(command.type, command.fields)) return {};
   }

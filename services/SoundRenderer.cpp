@@ -10,9 +10,13 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-std::int32_t clampLevel(std::int32_t level) { return std::clamp(level, 0, SoundRenderer::kFullLevel); }
+std::int32_t clampLevel(std::int32_t level) {
+  return std::clamp(level, 0, SoundRenderer::kFullLevel);
+}
 
-double incrementFor(double hz) { return hz * kTwoPi / SoundRenderer::kSampleRate; }
+double incrementFor(double hz) {
+  return hz * kTwoPi / SoundRenderer::kSampleRate;
+}
 
 }  // namespace
 
@@ -66,8 +70,9 @@ SoundCommand* SoundRenderer::loopEnd(SoundCommand& command) {
     loopLoaded_ = true;
     const std::uint16_t count = command.fields[0];
     // The first pass through the body has been played already: count n repeats it n - 1 times.
-    repeatsLeft_ = count == 0 || count == SoundCommand::kForEver ? SoundCommand::kForEver
-                                                                  : static_cast<std::uint16_t>(count - 1);
+    repeatsLeft_ = count == 0 || count == SoundCommand::kForEver
+                       ? SoundCommand::kForEver
+                       : static_cast<std::uint16_t>(count - 1);
   } else if (repeatsLeft_ != SoundCommand::kForEver) {
     --repeatsLeft_;
   }
@@ -152,7 +157,8 @@ bool SoundRenderer::stepEnvelope() {
       }
       amplitude_ = e.peak;
       state_ = State::Decay;
-      if (elapsedMs_ < e.decayEndMs) step_ = (e.peak - e.sustain) * kBlockMs / (e.decayEndMs - e.attackMs);
+      if (elapsedMs_ < e.decayEndMs)
+        step_ = (e.peak - e.sustain) * kBlockMs / (e.decayEndMs - e.attackMs);
       return false;
     case State::Decay:
       if (elapsedMs_ < e.decayEndMs) {

@@ -88,9 +88,9 @@ class SoundRenderer {
   // Signed: a rest starts it below zero.
   std::int32_t elapsedMs_ = 0;
   double phase_ = 0.0;
-  double increment_ = 0.0;      // radians per sample
-  double endIncrement_ = 0.0;   // where a sweep stops
-  double incrementSlope_ = 0.0; // per sample; 0 for a plain tone
+  double increment_ = 0.0;       // radians per sample
+  double endIncrement_ = 0.0;    // where a sweep stops
+  double incrementSlope_ = 0.0;  // per sample; 0 for a plain tone
 };
 
 }  // namespace r50

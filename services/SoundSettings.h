@@ -21,8 +21,8 @@ struct SoundSettings {
   // two switches and the volume (key press sounds in its low byte, alarm sounds in the next,
   // the volume in its high half), the second the alarm style.
   std::uint32_t firstWord() const {
-    return static_cast<std::uint32_t>(keyPressSounds) | static_cast<std::uint32_t>(alarmSounds) << 8 |
-           static_cast<std::uint32_t>(volume) << 16;
+    return static_cast<std::uint32_t>(keyPressSounds) |
+           static_cast<std::uint32_t>(alarmSounds) << 8 | static_cast<std::uint32_t>(volume) << 16;
   }
   std::uint32_t secondWord() const { return static_cast<std::uint32_t>(alarmStyle); }
 

@@ -19,12 +19,15 @@ class WaveSource final : public QIODevice {
  public:
   explicit WaveSource(DesktopWaveOutput& output) : output_(output) {}
   bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override { return static_cast<qint64>(output_.bytesDue()) + QIODevice::bytesAvailable(); }
+  qint64 bytesAvailable() const override {
+    return static_cast<qint64>(output_.bytesDue()) + QIODevice::bytesAvailable();
+  }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
     if (maxSize <= 0) return 0;
-    return static_cast<qint64>(output_.pull(reinterpret_cast<std::uint8_t*>(data), static_cast<std::size_t>(maxSize)));
+    return static_cast<qint64>(
+        output_.pull(reinterpret_cast<std::uint8_t*>(data), static_cast<std::size_t>(maxSize)));
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 
@@ -39,7 +42,8 @@ bool handlerInstalled = false;
 
 // The sound backend's own complaints about a missing sound server are replaced by the one line
 // this output gives; everything else goes where it went before.
-void dropSoundServerNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void dropSoundServerNoise(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
   if (message.startsWith(QLatin1String("PulseAudioService"))) return;
   if (previousHandler != nullptr) {
     previousHandler(type, context, message);
@@ -131,7 +135,9 @@ bool DesktopWaveOutput::isSilent() {
   return silent_;
 }
 
-bool DesktopWaveOutput::open() { return !isSilent(); }
+bool DesktopWaveOutput::open() {
+  return !isSilent();
+}
 
 bool DesktopWaveOutput::write(int index, const std::uint8_t* samples, std::size_t count) {
   if (index < 0 || index >= kBuffers) return false;
@@ -168,7 +174,9 @@ void DesktopWaveOutput::reset() {
   event_.notify_all();
 }
 
-void DesktopWaveOutput::close() { reset(); }
+void DesktopWaveOutput::close() {
+  reset();
+}
 
 void DesktopWaveOutput::waitForEvent(platform::Sleeper&) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -202,7 +210,8 @@ std::size_t DesktopWaveOutput::pull(std::uint8_t* bytes, std::size_t length) {
   if (framesGiven_ == 0) firstPull_ = now;
   const double seconds = std::chrono::duration<double>(now - firstPull_).count();
   const auto due = static_cast<std::uint64_t>((seconds + kLeadSeconds) * converter_.rate());
-  frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, due > framesGiven_ ? due - framesGiven_ : 0));
+  frames = static_cast<std::size_t>(
+      std::min<std::uint64_t>(frames, due > framesGiven_ ? due - framesGiven_ : 0));
   framesGiven_ += frames;
   for (std::size_t f = 0; f < frames; ++f) {
     converter_.writeFrame(current_, bytes + f * frameBytes);
@@ -213,10 +222,14 @@ std::size_t DesktopWaveOutput::pull(std::uint8_t* bytes, std::size_t length) {
 
 std::size_t DesktopWaveOutput::bytesDue() {
   std::lock_guard<std::mutex> guard(mutex_);
-  if (framesGiven_ == 0) return static_cast<std::size_t>(kLeadSeconds * converter_.rate()) * converter_.bytesPerFrame();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstPull_).count();
+  if (framesGiven_ == 0)
+    return static_cast<std::size_t>(kLeadSeconds * converter_.rate()) * converter_.bytesPerFrame();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - firstPull_).count();
   const auto due = static_cast<std::uint64_t>((seconds + kLeadSeconds) * converter_.rate());
-  return due > framesGiven_ ? static_cast<std::size_t>(due - framesGiven_) * converter_.bytesPerFrame() : 0;
+  return due > framesGiven_
+             ? static_cast<std::size_t>(due - framesGiven_) * converter_.bytesPerFrame()
+             : 0;
 }
 
 std::uint64_t DesktopWaveOutput::samplesPulled() {

@@ -43,7 +43,8 @@ void SampleConverter::writeFrame(std::uint8_t sample, std::uint8_t* out) const {
       break;
     }
   }
-  for (int c = 0; c < channels_; ++c) std::memcpy(out + static_cast<std::size_t>(c) * bytesPerSample_, bytes, bytesPerSample_);
+  for (int c = 0; c < channels_; ++c)
+    std::memcpy(out + static_cast<std::size_t>(c) * bytesPerSample_, bytes, bytesPerSample_);
 }
 
 int SampleConverter::advance() {

@@ -18,8 +18,12 @@ class SampleConverter {
 
   int rate() const { return rate_; }
   int channels() const { return channels_; }
-  std::size_t bytesPerFrame() const { return static_cast<std::size_t>(channels_) * bytesPerSample_; }
-  bool isIdentity() const { return rate_ == 8000 && channels_ == 1 && encoding_ == Encoding::UInt8; }
+  std::size_t bytesPerFrame() const {
+    return static_cast<std::size_t>(channels_) * bytesPerSample_;
+  }
+  bool isIdentity() const {
+    return rate_ == 8000 && channels_ == 1 && encoding_ == Encoding::UInt8;
+  }
 
   // Writes one output frame for source sample `sample` at `out`.
   void writeFrame(std::uint8_t sample, std::uint8_t* out) const;

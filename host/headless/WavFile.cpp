@@ -16,7 +16,9 @@ void putU32(std::uint8_t* out, std::uint32_t v) {
   putU16(out, v & 0xFFFF);
   putU16(out + 2, v >> 16);
 }
-void putTag(std::uint8_t* out, const char (&tag)[5]) { std::memcpy(out, tag, 4); }
+void putTag(std::uint8_t* out, const char (&tag)[5]) {
+  std::memcpy(out, tag, 4);
+}
 
 }  // namespace
 
@@ -33,19 +35,20 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples) {
   putTag(h + 8, "WAVE");
   putTag(h + 12, "fmt ");
   putU32(h + 16, 16);
-  putU16(h + 20, 1);     // PCM
-  putU16(h + 22, 1);     // one channel
-  putU32(h + 24, kRate); // samples a second
-  putU32(h + 28, kRate); // bytes a second
-  putU16(h + 32, 1);     // block alignment
-  putU16(h + 34, 8);     // bits a sample
+  putU16(h + 20, 1);      // PCM
+  putU16(h + 22, 1);      // one channel
+  putU32(h + 24, kRate);  // samples a second
+  putU32(h + 28, kRate);  // bytes a second
+  putU16(h + 32, 1);      // block alignment
+  putU16(h + 34, 8);      // bits a sample
   putTag(h + 36, "data");
   putU32(h + 40, dataBytes);
   if (dataBytes != 0) std::memcpy(h + kHeaderBytes, samples.data(), dataBytes);
   return out;
 }
 
-bool writeWav(const std::string& path, const std::vector<std::uint8_t>& samples, std::string* error) {
+bool writeWav(const std::string& path, const std::vector<std::uint8_t>& samples,
+              std::string* error) {
   return lcd::writeFileBytes(path, encodeWav(samples), error);
 }
 

@@ -11,6 +11,7 @@ namespace r50::host {
 std::vector<std::uint8_t> encodeWav(const std::vector<std::uint8_t>& samples);
 
 // Writes it through a new file renamed into place; false with the reason in `error`.
-bool writeWav(const std::string& path, const std::vector<std::uint8_t>& samples, std::string* error);
+bool writeWav(const std::string& path, const std::vector<std::uint8_t>& samples,
+              std::string* error);
 
 }  // namespace r50::host

@@ -6,7 +6,9 @@ namespace r50::platform {
 
 namespace {
 // Whether clock reading `a` is at or after `b`, on a counter that wraps.
-bool atOrAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) >= 0; }
+bool atOrAfter(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(a - b) >= 0;
+}
 }  // namespace
 
 DeviceClockWaveOutput::DeviceClockWaveOutput(Clock& clock, std::uint32_t origin)
@@ -66,7 +68,8 @@ void DeviceClockWaveOutput::waitForEvent(Sleeper& sleeper) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     for (int i = 0; i < kBuffers; ++i) {
-      if (queued_[i] && !atOrAfter(now, end_[i]) && !atOrAfter(end_[i], deadline)) deadline = end_[i];
+      if (queued_[i] && !atOrAfter(now, end_[i]) && !atOrAfter(end_[i], deadline))
+        deadline = end_[i];
     }
   }
   sleeper.sleepUntil(deadline);

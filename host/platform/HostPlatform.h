@@ -14,8 +14,8 @@ namespace r50::platform {
 
 // Everything the firmware gets from this host in one object: POSIX task threads, a real or a
 // virtual clock, the LCD image, a sound output that plays on the device clock, and a shell that
-// notes the device's exit request. It must
-// outlive the device, whose threads keep using it until the process ends.
+// notes the device's exit request. It must outlive the device, whose threads keep using it until
+// the process ends.
 class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };

@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint8_t kSilence = 128;
 }
 
-SoundTimeline::SoundTimeline() { samples_.reserve(std::size_t{kRoomAheadMs} * 2 * kSamplesPerMs); }
+SoundTimeline::SoundTimeline() {
+  samples_.reserve(std::size_t{kRoomAheadMs} * 2 * kSamplesPerMs);
+}
 
 void SoundTimeline::place(std::uint32_t atMs, const std::uint8_t* samples, std::size_t count) {
   std::lock_guard<std::mutex> guard(mutex_);

@@ -106,13 +106,16 @@ TEST(AudioOnDevice, AToneStartedAtDeviceTime1000MsIsHeardFromSample8000) {
   const std::vector<std::uint8_t> expected = rendered(tone);
   ASSERT_EQ(expected.size(), 13u * 160);
 
-  for (std::size_t i = 0; i < 8000; ++i) ASSERT_EQ(heard[i], 128) << "sample " << i << " before the play";
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin() + 8000)) << "the tone, sample for sample";
+  for (std::size_t i = 0; i < 8000; ++i)
+    ASSERT_EQ(heard[i], 128) << "sample " << i << " before the play";
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin() + 8000))
+      << "the tone, sample for sample";
   for (std::size_t i = 8000 + expected.size(); i < heard.size(); ++i) {
     ASSERT_EQ(heard[i], 128) << "sample " << i << " after the tone";
   }
   // Two silent blocks, then the tone.
-  EXPECT_EQ(std::find_if(heard.begin(), heard.end(), [](std::uint8_t s) { return s != 128; }) - heard.begin(),
+  EXPECT_EQ(std::find_if(heard.begin(), heard.end(), [](std::uint8_t s) { return s != 128; }) -
+                heard.begin(),
             8000 + 320);
   EXPECT_EQ(strongestFrequency(heard.data() + 8320, expected.size() - 320, 600, 760), 683);
 }

@@ -58,7 +58,8 @@ class AudioTest : public ::testing::Test {
     audio_ = new Audio(output);
     return *audio_;
   }
-  static SharedHandle<SoundProgram> tones(std::initializer_list<std::uint16_t> frequencies, bool loop = false) {
+  static SharedHandle<SoundProgram> tones(std::initializer_list<std::uint16_t> frequencies,
+                                          bool loop = false) {
     auto program = makeShared<SoundProgram>();
     if (loop) program->addLoopStart();
     for (std::uint16_t f : frequencies) program->addTone(f, 100);

@@ -17,7 +17,8 @@ inline double goertzelPower(const std::uint8_t* samples, std::size_t count, doub
     beforePrevious = previous;
     previous = current;
   }
-  return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+  return previous * previous + beforePrevious * beforePrevious -
+         coefficient * previous * beforePrevious;
 }
 
 // The frequency between `from` and `to` Hz (1 Hz steps) with the most power.

@@ -40,7 +40,8 @@ TEST(SoundProgram, SerialisesEachCommandAsItsTypeAndFieldsAndReadsItBack) {
   program->addSweep(256, 1534, 512);
   program->addLoopEnd(3);
   const std::vector<std::uint8_t> bytes = bytesOf(*program);
-  EXPECT_EQ(bytes, words({3, 20, 0xFFFD, 40, 512, 100, 1, 0, 683, 256, 0, 0, 50, 4, 256, 1534, 512, 2, 3, 5}));
+  EXPECT_EQ(bytes, words({3, 20, 0xFFFD, 40, 512, 100,  1,   0, 683, 256,
+                          0, 0,  50,     4,  256, 1534, 512, 2, 3,   5}));
 
   SharedHandle<SoundProgram> back = SoundProgram::parse(bytes.data(), bytes.size());
   ASSERT_TRUE(back);
@@ -127,7 +128,8 @@ TEST(SoundProgram, BuiltInSoundsFollowTheSoundTable) {
   // The fish sounds of type 3: seven 100 ms tones, and sweeps between the same pairs.
   std::vector<std::uint16_t> fish;
   SharedHandle<SoundProgram> fishTones = builtInSound(FishSound1, BeepsStyle);
-  for (const SoundCommand* c = fishTones->commands().first(); c != nullptr; c = SoundProgram::Commands::next(*c)) {
+  for (const SoundCommand* c = fishTones->commands().first(); c != nullptr;
+       c = SoundProgram::Commands::next(*c)) {
     EXPECT_EQ(c->fields[1], 100);
     fish.push_back(c->fields[0]);
   }

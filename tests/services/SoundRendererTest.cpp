@@ -35,7 +35,8 @@ class Renderer {
       const std::size_t n = renderer.renderNext(buffer.data());
       if (n == 0) break;
       sizes.push_back(n);
-      samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+      samples.insert(samples.end(), buffer.begin(),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(n));
     }
     return sizes;
   }
@@ -44,7 +45,8 @@ class Renderer {
     std::vector<int> levels;
     for (std::size_t at = 0; at + kBlock <= samples.size(); at += kBlock) {
       int level = 0;
-      for (std::size_t i = at; i < at + kBlock; ++i) level = std::max(level, std::abs(samples[i] - 128));
+      for (std::size_t i = at; i < at + kBlock; ++i)
+        level = std::max(level, std::abs(samples[i] - 128));
       levels.push_back(level);
     }
     return levels;
@@ -81,7 +83,8 @@ TEST(SoundRenderer, ANoteLastsItsDurationRoundedUpToWholeBlocks) {
   } cases[] = {{128, 7}, {120, 6}, {1, 4}, {0, 4}, {1000, 50}};
   for (const auto& c : cases) {
     Renderer r;
-    EXPECT_EQ(r.play(tone(440, c.ms)), std::vector<std::size_t>{c.blocks * kBlock}) << c.ms << " ms";
+    EXPECT_EQ(r.play(tone(440, c.ms)), std::vector<std::size_t>{c.blocks * kBlock})
+        << c.ms << " ms";
   }
 }
 
@@ -140,7 +143,10 @@ TEST(SoundRenderer, ARestContinuesTheReleaseForItsLength) {
     std::vector<int> restLevels;
   } cases[] = {
       {"a rest shorter than the release cuts the fade short", 100, 60, {64, 51, 38}},
-      {"a rest longer than the release fades to silence", 100, 200, {64, 51, 38, 25, 13, 0, 0, 0, 0, 0}},
+      {"a rest longer than the release fades to silence",
+       100,
+       200,
+       {64, 51, 38, 25, 13, 0, 0, 0, 0, 0}},
       {"release of 0 ends at once", 0, 60, {64, 0, 0}},
       {"long rest: elapsed starts far below zero", 40, 1000, std::vector<int>(50, 64)},
   };
@@ -173,7 +179,8 @@ TEST(SoundRenderer, ASweepMovesLinearlyFromItsStartToItsEndFrequency) {
   for (int q = 0; q < 4; ++q) {
     const std::size_t start = 400 + static_cast<std::size_t>(q) * 1900;
     const double middle = (static_cast<double>(start) + 950.0) / 8000.0;
-    EXPECT_NEAR(risingCrossingsPerSecond(r.samples.data() + start, 1900), 400.0 + 800.0 * middle, 12)
+    EXPECT_NEAR(risingCrossingsPerSecond(r.samples.data() + start, 1900), 400.0 + 800.0 * middle,
+                12)
         << "window " << q;
   }
 
@@ -199,23 +206,34 @@ TEST(SoundRenderer, LoopsRepeatTheirBodyAsCountedAndNeverSpin) {
   struct Case {
     std::string name;
     std::vector<std::pair<T, std::uint16_t>> commands;  // a tone's field is its frequency
-    int notes;                                         // notes rendered (100 = still going)
+    int notes;                                          // notes rendered (100 = still going)
   };
   const Case cases[] = {
       {"count 3 plays the body three times",
        {{T::LoopStart, 0}, {T::Tone, 500}, {T::Tone, 600}, {T::LoopEnd, 3}, {T::Tone, 700}},
        7},
       {"count 2", {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 2}}, 2},
-      {"count 1 plays it once", {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 1}, {T::Tone, 700}}, 2},
+      {"count 1 plays it once",
+       {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 1}, {T::Tone, 700}},
+       2},
       {"count 0 repeats until stopped", {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 0}}, 100},
-      {"count 0xFFFF repeats until stopped", {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 0xFFFF}}, 100},
+      {"count 0xFFFF repeats until stopped",
+       {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 0xFFFF}},
+       100},
       {"an end without a start is passed", {{T::Tone, 500}, {T::LoopEnd, 0}, {T::Tone, 600}}, 2},
-      {"a body without sound is left", {{T::Tone, 500}, {T::LoopStart, 0}, {T::LoopEnd, 0}, {T::Tone, 600}}, 2},
+      {"a body without sound is left",
+       {{T::Tone, 500}, {T::LoopStart, 0}, {T::LoopEnd, 0}, {T::Tone, 600}},
+       2},
       {"a body of an envelope alone is left",
        {{T::LoopStart, 0}, {T::Envelope, 10}, {T::LoopEnd, 0}, {T::Tone, 600}},
        1},
       {"a second loop after the first",
-       {{T::LoopStart, 0}, {T::Tone, 500}, {T::LoopEnd, 2}, {T::LoopStart, 0}, {T::Tone, 600}, {T::LoopEnd, 3}},
+       {{T::LoopStart, 0},
+        {T::Tone, 500},
+        {T::LoopEnd, 2},
+        {T::LoopStart, 0},
+        {T::Tone, 600},
+        {T::LoopEnd, 3}},
        5},
   };
   for (const Case& c : cases) {

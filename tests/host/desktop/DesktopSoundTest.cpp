@@ -27,7 +27,8 @@ namespace {
 using Encoding = SampleConverter::Encoding;
 
 // The frames a converter makes from `samples`, as bytes, until the samples run out.
-std::vector<std::uint8_t> convert(SampleConverter converter, const std::vector<std::uint8_t>& samples) {
+std::vector<std::uint8_t> convert(SampleConverter converter,
+                                  const std::vector<std::uint8_t>& samples) {
   std::vector<std::uint8_t> out;
   std::size_t at = 0;
   std::uint8_t current = samples.at(0);
@@ -50,21 +51,24 @@ TEST(SampleConverter, GivesTheDeviceItsRateChannelsAndSampleFormat) {
   EXPECT_EQ(convert(SampleConverter(8000, 1, Encoding::UInt8), samples), samples);
 
   // 16 kHz stereo 16-bit: each sample twice in time, on both channels, centred on 0.
-  const std::vector<std::uint8_t> stereo16 = convert(SampleConverter(16000, 2, Encoding::Int16), samples);
+  const std::vector<std::uint8_t> stereo16 =
+      convert(SampleConverter(16000, 2, Encoding::Int16), samples);
   ASSERT_EQ(stereo16.size(), 4u * 2 * 2 * 2);
   auto int16At = [&](std::size_t frame, int channel) {
     std::int16_t v;
     std::memcpy(&v, stereo16.data() + frame * 4 + static_cast<std::size_t>(channel) * 2, 2);
     return v;
   };
-  const std::int16_t expected[] = {0, 0, 127 * 256, 127 * 256, -128 * 256, -128 * 256, 64 * 256, 64 * 256};
+  const std::int16_t expected[] = {0,          0,          127 * 256, 127 * 256,
+                                   -128 * 256, -128 * 256, 64 * 256,  64 * 256};
   for (std::size_t f = 0; f < 8; ++f) {
     EXPECT_EQ(int16At(f, 0), expected[f]) << "frame " << f;
     EXPECT_EQ(int16At(f, 1), expected[f]) << "frame " << f;
   }
 
   // 44.1 kHz float: 5.5125 frames a sample on average, values in -1..1.
-  const std::vector<std::uint8_t> floats = convert(SampleConverter(44100, 1, Encoding::Float), samples);
+  const std::vector<std::uint8_t> floats =
+      convert(SampleConverter(44100, 1, Encoding::Float), samples);
   const std::size_t frames = floats.size() / 4;
   EXPECT_GE(frames, 22u);
   EXPECT_LE(frames, 23u);
@@ -73,7 +77,8 @@ TEST(SampleConverter, GivesTheDeviceItsRateChannelsAndSampleFormat) {
   EXPECT_FLOAT_EQ(last, 0.5f);
 
   // A device slower than the unit skips samples rather than falling behind.
-  EXPECT_EQ(convert(SampleConverter(4000, 1, Encoding::UInt8), samples), (std::vector<std::uint8_t>{128, 0}));
+  EXPECT_EQ(convert(SampleConverter(4000, 1, Encoding::UInt8), samples),
+            (std::vector<std::uint8_t>{128, 0}));
 }
 
 struct Result {
@@ -84,15 +89,17 @@ struct Result {
 // Runs the program with the window drawn off screen and no sound server to reach, and stops it
 // after `seconds`.
 Result runWindowWithoutSoundServer(int seconds) {
-  const std::string command = "QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent/sound "
-                              "XDG_RUNTIME_DIR=/nonexistent timeout -s TERM " +
-                              std::to_string(seconds) + " " + R50EMU_PATH + " --flash /tmp/r50-sound-test.dat 2>&1";
+  const std::string command =
+      "QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent/sound "
+      "XDG_RUNTIME_DIR=/nonexistent timeout -s TERM " +
+      std::to_string(seconds) + " " + R50EMU_PATH + " --flash /tmp/r50-sound-test.dat 2>&1";
   Result result{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   std::array<char, 4096> buffer;
   std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::remove("/tmp/r50-sound-test.dat");
