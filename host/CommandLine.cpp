@@ -86,7 +86,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                     {"--screenshot", "a file name ending in .png"},
                     {"--scale", "a factor from 1 to 4"},
                     {"--skin", "a faceplate picture, FILE.png"},
-                    {"--flash", "the path of a flash file"}};
+                    {"--flash", "the path of a flash file"},
+                    {"--wav", "a file name for the sound"}};
     const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
                                      [&](const auto& o) { return option == o.option; });
     if (known == std::end(kOptions)) return failure("unknown option " + quoted(option) + " (see --help)");
@@ -134,6 +135,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       line.skinFile = value;
     } else if (option == "--flash") {
       line.flashPath = value;
+    } else if (option == "--wav") {
+      line.wavFile = value;
     }
   }
   if (line.showHelp || line.showVersion) return {line, {}};
@@ -145,7 +148,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
   } headlessOnly[] = {{line.realtime, "--realtime"},
                       {line.runForMs != 0, "--run-for"},
                       {!line.scriptFile.empty(), "--script"},
-                      {!line.screenshotFile.empty(), "--screenshot"}},
+                      {!line.screenshotFile.empty(), "--screenshot"},
+                      {!line.wavFile.empty(), "--wav"}},
     windowOnly[] = {{std::find(seen.begin(), seen.end(), "--scale") != seen.end(), "--scale"},
                     {!line.skinFile.empty(), "--skin"}};
   for (const auto& o : headlessOnly) {
@@ -213,6 +217,8 @@ Options:
                          until the device powers off
   --script FILE          play a key script in a headless run (lines below)
   --screenshot FILE.png  write the LCD image (320 x 320) at the end of a headless run
+  --wav FILE             record the sound of a headless run as a WAV file (8 kHz, 8-bit mono):
+                         what was heard, silence in between, as long as the run
   --scale N              show the window N times its size, N from 1 to 4
   --skin FILE.png        use this faceplate picture for the window; its background must be
                          the colour 0xFF00FF
@@ -232,8 +238,8 @@ Script lines (one per line; blank lines and lines starting with # are skipped):
 KEY is one of UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT. Keys arrive at exact
 device times. A script with a bad line is refused with the line's number and nothing runs.
 
-Exit status: 0 on success, 1 when a screenshot could not be written, 2 on bad usage or a
-bad script.
+Exit status: 0 on success, 1 when a screenshot or the sound file could not be written, 2 on
+bad usage or a bad script.
 )";
 }
 

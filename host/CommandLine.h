@@ -21,6 +21,7 @@ struct CommandLine {
   int scale = 1;               // window: the faceplate's size factor, 1..4
   std::string skinFile;        // window: a faceplate picture to use instead of the built-in one
   std::string flashPath;       // empty: the flash file beside the program
+  std::string wavFile;         // headless: the sound of the run; none when empty
   // Arguments that are not options; the factory test words are looked for in these.
   std::vector<std::string> words;
 };

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   options.paths = derivePaths(runningProgramPath(argv[0]));
   if (!line.flashPath.empty()) options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
+  options.wavFile = line.wavFile;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

@@ -41,6 +41,8 @@ class Kernel {
   // Null when the host keeps no flash file or shows no display.
   platform::FlashFile* flash() { return platform_.flash; }
   platform::LcdPanel* lcd() { return platform_.lcd; }
+  // Null when the host plays no sound.
+  platform::WaveOutput* wave() { return platform_.wave; }
 
   // Makes `task` the first running task. Used once, for the start-up task.
   void startFirstTask(Task& task);

@@ -5,6 +5,7 @@
 #include "platform/LcdPanel.h"
 #include "platform/Shell.h"
 #include "platform/ThreadFactory.h"
+#include "platform/WaveOutput.h"
 
 namespace r50::platform {
 
@@ -17,6 +18,8 @@ struct Platform {
   FlashFile* flash = nullptr;
   // The display; none in runs that show nothing.
   LcdPanel* lcd = nullptr;
+  // The sound output; none in runs that play nothing.
+  WaveOutput* wave = nullptr;
 };
 
 }  // namespace r50::platform

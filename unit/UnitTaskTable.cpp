@@ -4,6 +4,7 @@
 #include "kernel/ComponentId.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
+#include "unit/AudioWiring.h"
 #include "unit/AlarmsWiring.h"
 #include "unit/StandInServers.h"
 #include "servers/KeyServer.h"
@@ -16,7 +17,6 @@ namespace r50 {
 namespace {
 
 // The registrations of the servers that stand in for those not built yet.
-constexpr StandInIdentity kAudio{AudioId, false, {2, 0, 0}};
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
@@ -29,7 +29,7 @@ void* argument(const StandInIdentity& identity) { return const_cast<StandInIdent
 const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
     {255, &componentServerEntry, nullptr, true, 500, "ComponentServer"},
-    {210, &standInHostedEntry<kAudio>, nullptr, false, 0, "Audio"},
+    {210, &unitAudioEntry, nullptr, false, 0, "Audio"},
     {200, &keyServerEntry, nullptr, false, 0, "KeyServer"},
     {190, &sonarTaskEntry, nullptr, true, 4096, "Sonar"},
     {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "host/desktop/DesktopWaveOutput.h"
 #include "host/desktop/DeviceSignals.h"
 #include "host/desktop/FaceplateArt.h"
 #include "host/desktop/FaceplateWindow.h"
@@ -104,8 +105,10 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Real, options.paths.flash);
   auto* deviceSignals = new DeviceSignals;
   auto* shell = new DesktopShell(*host, *deviceSignals);
+  // The sound device is opened here, on the window's thread; without one the unit runs silent.
+  auto* wave = new DesktopWaveOutput(errors);
   auto* platform = new platform::Platform{host->platform().threads, host->clock(), *shell,
-                                          host->platform().flash, &host->lcd()};
+                                          host->platform().flash, &host->lcd(), wave};
   auto* link = new KernelDeviceLink;
   auto* window = new FaceplateWindow(std::move(*art), host->lcd(), *link, *deviceSignals);
   // Leaves the event loop directly: a quit would first ask the window to close, which it

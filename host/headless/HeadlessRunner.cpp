@@ -15,6 +15,8 @@
 #include "foundation/DeviceHeap.h"
 #include "host/PrintableText.h"
 #include "host/headless/ScriptPlayer.h"
+#include "host/headless/WavFile.h"
+#include "host/platform/SoundTimeline.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
 #include "unit/UnitTaskTable.h"
@@ -131,6 +133,11 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
       return error;
     }
   }
+  if (!options.wavFile.empty()) {
+    if (std::string error = checkOutputFile(options.wavFile, options.paths.flash); !error.empty()) {
+      return error;
+    }
+  }
   if (!options.script) return {};
   for (const ScriptStep& step : options.script->steps) {
     if (options.runForMs != 0 && step.atMs > options.runForMs) {
@@ -160,6 +167,13 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   const auto hostStart = std::chrono::steady_clock::now();
   // Script times count from the moment the device starts.
   const std::uint32_t start = clock->milliseconds();
+
+  // The sound as it is heard, from the first moment on.
+  platform::SoundTimeline* sound = nullptr;
+  if (!options.wavFile.empty()) {
+    sound = new platform::SoundTimeline;
+    host->wave().setTimeline(sound);
+  }
 
   // Record the start-up from the very first switch on.
   Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
@@ -197,6 +211,8 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
       if (!snapshot.order.contains(trace->names[i])) snapshot.order.add(trace->names[i]);
     }
   }
+  std::string wavError;
+  const bool wavWritten = sound != nullptr && writeWav(options.wavFile, sound->heard(snapshot.deviceMs), &wavError);
   const double hostSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
 
@@ -220,6 +236,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   for (const std::string& file : player.screenshotsWritten()) {
     report << "Screenshot: " << printableText(file) << "\n";
   }
+  if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
 
   int status = 0;
   if (const ScriptStep* next = player.nextStep()) {
@@ -230,6 +247,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   }
   for (const std::string& failure : player.failures()) {
     errors << "r50emu: " << failure << "\n";
+    status = 1;
+  }
+  if (sound != nullptr && !wavWritten) {
+    errors << "r50emu: " << printableText(wavError) << "\n";
     status = 1;
   }
   return status;

@@ -15,6 +15,8 @@ std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
 HostPlatform::HostPlatform(Time time, const std::string& flashPath)
     : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {
   platform_.lcd = &lcd_;
+  wave_ = std::make_unique<DeviceClockWaveOutput>(*clock_, clock_->milliseconds());
+  platform_.wave = wave_.get();
   if (!flashPath.empty()) {
     flash_ = std::make_unique<PosixFlashFile>(flashPath);
     platform_.flash = flash_.get();

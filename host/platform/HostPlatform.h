@@ -6,14 +6,16 @@
 
 #include "host/lcd/LcdImage.h"
 #include "platform/Platform.h"
+#include "host/platform/DeviceClockWaveOutput.h"
 #include "host/platform/PosixFlashFile.h"
 #include "host/platform/PosixThreads.h"
 
 namespace r50::platform {
 
 // Everything the firmware gets from this host in one object: POSIX task threads, a real or a
-// virtual clock, the LCD image, and a shell that notes the device's exit request. It must
-// outlive the device, whose threads keep using it until the process ends.
+// virtual clock, the LCD image, a sound output that plays on the device clock, and a shell that
+// notes the device's exit request. It must outlive the device, whose threads keep using it until
+// the process ends.
 class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };
@@ -26,6 +28,7 @@ class HostPlatform final : public Shell {
   Platform& platform() { return platform_; }
   Clock& clock() { return *clock_; }
   lcd::LcdImage& lcd() { return lcd_; }
+  DeviceClockWaveOutput& wave() { return *wave_; }
 
   void requestExit() override { exitRequested_.store(true); }
   bool exitRequested() const { return exitRequested_.load(); }
@@ -34,6 +37,7 @@ class HostPlatform final : public Shell {
   PosixThreads threads_;
   std::unique_ptr<Clock> clock_;
   lcd::LcdImage lcd_;
+  std::unique_ptr<DeviceClockWaveOutput> wave_;
   std::unique_ptr<PosixFlashFile> flash_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};

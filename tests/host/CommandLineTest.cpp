@@ -72,6 +72,10 @@ TEST(CommandLine, TestWordsAndOptionsTogether) {
     EXPECT_EQ(line.skinFile, c.skin);
     EXPECT_EQ(line.scale, c.scale);
   }
+  // The sound file of a headless run.
+  auto withWav = parseCommandLine({"--headless", "--wav=run 1.wav"});
+  ASSERT_TRUE(withWav.commandLine) << withWav.error;
+  EXPECT_EQ(withWav.commandLine->wavFile, "run 1.wav");
   // The flash file serves the window and headless runs alike.
   for (bool headless : {false, true}) {
     std::vector<std::string> arguments = {"--flash", "unit 2.dat"};
@@ -116,6 +120,8 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
       {{"--run-for", "3s"}, "--run-for applies to a headless run"},
       {{"--script", "s.txt"}, "--script applies to a headless run"},
       {{"--screenshot", "a.png"}, "--screenshot applies to a headless run"},
+      {{"--wav", "a.wav"}, "--wav applies to a headless run"},
+      {{"--headless", "--wav"}, "--wav needs a file name for the sound"},
       {{"--headless", "--scale", "2"}, "--scale applies to the window, not to a headless run"},
       {{"--skin", "s.png", "--headless"}, "--skin applies to the window"},
   };

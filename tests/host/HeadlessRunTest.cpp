@@ -86,12 +86,11 @@ TEST(CommandLineOfTheProgram, HelpVersionAndErrors) {
 
   Result help2 = runProgram("-h");
   for (const char* option : {"--headless", "--realtime", "--run-for", "--script", "--screenshot",
-                             "--scale", "--skin", "--version", "tap KEY", "hold KEY", "wait",
+                             "--wav FILE", "--scale", "--skin", "--version", "tap KEY", "hold KEY", "wait",
                              "UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT"}) {
     EXPECT_THAT(help2.output, HasSubstr(option));
   }
   // Options that do not work in this build are not offered.
-  EXPECT_THAT(help2.output, ::testing::Not(HasSubstr("--wav")));
   EXPECT_THAT(help2.output, ::testing::Not(HasSubstr("--serial")));
 }
 
@@ -193,6 +192,12 @@ TEST_F(HeadlessFiles, ARunThatCannotDoWhatWasAskedDoesNotStart) {
       {"--headless --run-for 1s --flash " + path("flash.png") + " --screenshot " +
            path("link.png"),
        "it is the flash file"},
+      // The sound file is held to the same rules.
+      {"--headless --run-for 1s --wav " + path("taken.png"), "is not an ordinary file"},
+      {"--headless --run-for 1s --wav " + path("pipe.png"), "is not an ordinary file"},
+      {"--headless --run-for 1s --wav " + path("missing/run.wav"), "cannot write"},
+      {"--headless --run-for 1s --flash " + path("flash.png") + " --wav " + path("link.png"),
+       "it is the flash file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -209,6 +214,45 @@ TEST_F(HeadlessFiles, AScreenshotThatCannotBeWrittenFailsTheRun) {
                         " --screenshot /proc/self/shot.png");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.output, HasSubstr("cannot create /proc/self/shot.png"));
+}
+
+// The sound of a run: a RIFF WAVE file of 8 kHz unsigned 8-bit mono as long as the run, written
+// the same way every time.
+TEST_F(HeadlessFiles, ARunWritesItsSoundAsAWavFileAsLongAsTheRun) {
+  std::string bytes[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::string wav = path("run " + std::to_string(run) + ".wav");
+    Result r = runProgram("--headless --run-for 1500ms --flash " + path("flash.dat") + " --wav '" + wav + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("Sound: " + wav + "\n"));
+    std::ostringstream content;
+    content << std::ifstream(wav, std::ios::binary).rdbuf();
+    bytes[run] = content.str();
+  }
+  const std::string& wav = bytes[0];
+  ASSERT_EQ(wav.size(), 44u + 12000u);
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8 |
+                                      static_cast<unsigned char>(wav[at + 2]) << 16 |
+                                      static_cast<unsigned char>(wav[at + 3]) << 24);
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), 36u + 12000u);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(16), 16u);
+  EXPECT_EQ(u32(20), 1u | 1u << 16);  // PCM, one channel
+  EXPECT_EQ(u32(24), 8000u);
+  EXPECT_EQ(u32(28), 8000u);
+  EXPECT_EQ(u32(32), 1u | 8u << 16);  // one byte a frame, 8 bits a sample
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(u32(40), 12000u);
+  // Nothing in the unit plays a sound yet in the first second and a half: silence throughout.
+  EXPECT_EQ(wav.find_first_not_of('\x80', 44), std::string::npos);
+  EXPECT_EQ(bytes[0], bytes[1]);
+
+  Result unwritable = runProgram("--headless --run-for 100ms --flash " + path("flash.dat") + " --wav /proc/self/run.wav");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_THAT(unwritable.output, HasSubstr("cannot create /proc/self/run.wav"));
 }
 
 // A screenshot replaces what stood at its path in one step: a link there is replaced, and the

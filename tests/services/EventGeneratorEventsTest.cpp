@@ -10,6 +10,7 @@
 #include "kernel/ComponentDirectory.h"
 #include "kernel/IdleTask.h"
 #include "kernel/QueueDirectory.h"
+#include "services/Audio.h"
 #include "sonar/SonarEngine.h"
 #include "tests/services/UnitRun.h"
 
@@ -310,6 +311,8 @@ TEST_P(StartupOrder, EachStepRunsOnceWhateverTheOrderOfTheProviders) {
   run.eventGeneratorFirst = GetParam();
   run.mode = StartMode{3, false};
   run.beforeStart = &wireEnvelope;
+  // The Audio server without the unit's wiring, which would hand over the real envelope player.
+  run.replacedRows = {{210, &audioServerEntry, nullptr, false, 0, "Audio"}};
   EXPECT_THAT(runUnit(run), ElementsAre("envelope 1: 20 1024 20 512 100", "sonar linked 1, pings seen 1",
                                         "start mode 3"));
 }

@@ -64,6 +64,8 @@ struct UnitRun {
   StartMode mode{};
   std::uint32_t limitMs = 30000;
   void (*beforeStart)() = nullptr;
+  // Rows that take the place of the unit's row of the same name.
+  std::vector<TaskRow> replacedRows = {};
 };
 
 // The lines the test's tasks logged; a run that does not finish gives one line saying so.
@@ -81,7 +83,11 @@ inline std::vector<std::string> runUnit(const UnitRun& run) {
           }
         }
         for (const TaskRow& row : kUnitTaskTable) {
-          if (!run.eventGeneratorFirst || !isEventGenerator(row)) rows.push_back(row);
+          if (run.eventGeneratorFirst && isEventGenerator(row)) continue;
+          rows.push_back(row);
+          for (const TaskRow& replaced : run.replacedRows) {
+            if (std::strcmp(replaced.name, row.name) == 0) rows.back() = replaced;
+          }
         }
         for (const TaskRow& row : run.extraRows) rows.push_back(row);
         static TaskTableView table(rows);
