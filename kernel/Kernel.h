@@ -65,6 +65,9 @@ class Kernel {
   void enterInterrupt();
   void leaveInterrupt();
   bool inInterrupt() const { return interruptNesting_ != 0; }
+  // Lock held. True on the running task's own thread, and on any thread before the first task
+  // runs. Operations that act for the running task (blocking, locking a mutex) check it.
+  bool callerIsRunningTask() const;
 
   // The 100 ms time processing grants a turn to the next task of the running task's priority at
   // the end of the current interrupt.

@@ -39,6 +39,9 @@ class Task : public HeapObject {
   // This task's node for the waiter list of a mutex or event flags.
   const SharedHandle<WaiterNode>& waiterNode() const { return waiterNode_; }
 
+  // The task carried by the calling host thread, or null on a thread that is not a task's.
+  static Task* ofThisThread();
+
  private:
   friend class Kernel;
   friend class TaskList;
