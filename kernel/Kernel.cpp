@@ -152,6 +152,42 @@ void Kernel::exitTask() {
   lock_.leave();
 }
 
+bool Kernel::beginHostCall() {
+  lock_.enter();
+  if (current_ == nullptr || interruptNesting_ != 0 || lock_.nesting() != 1 ||
+      !callerIsRunningTask() || platform_.clock.isVirtual()) {
+    return false;
+  }
+  // As blocking, except that the thread goes on to its host call instead of waiting for its turn.
+  Task& from = *current_;
+  from.waitReason_ = WaitReason::HostCall;
+  from.state_ = TaskState::Blocked;
+  blocked_.insert(from);
+  Task* next = ready_.popHead();
+  kernelCheck(next != nullptr, "no task was left ready to run");
+  makeCurrent(*next);
+  from.thread_->disallow();
+  next->thread_->allow();
+  lock_.leave();
+  return true;
+}
+
+void Kernel::endHostCall(bool leftDeviceCode) {
+  if (!leftDeviceCode) {
+    lock_.leave();
+    return;
+  }
+  // The call's return is the task's wake-up: from outside device code, like any interrupt source.
+  Task* self = Task::ofThisThread();
+  enterInterrupt();
+  kernelCheck(self != nullptr && self->state_ == TaskState::Blocked &&
+                  self->waitReason_ == WaitReason::HostCall,
+              "a blocking host call ended that had not begun");
+  makeReady(*self);
+  leaveInterrupt();
+  self->thread_->waitForTurn();
+}
+
 void Kernel::enterInterrupt() {
   // Waits until no task is inside a kernel operation.
   lock_.enter();
