@@ -18,12 +18,16 @@ std::uint32_t ComponentClient::send(const SharedHandle<Message>& message, std::i
 std::uint32_t ComponentClient::request(const SharedHandle<Message>& message,
                                        SharedHandle<Message>& answer, std::int32_t timeoutMs) {
   answer.reset();
-  // Whatever still lies in the reply queue answered an earlier request that gave up waiting.
-  for (SharedHandle<Message> stale; reply_.get(stale) == ResultOk;) {
-  }
   message->replyQueue = replyId_;
   std::uint32_t result = queueDirectory().send(server_, message, timeoutMs);
-  if (result == ResultOk) reply_.get(answer);
+  if (result == ResultOk) {
+    reply_.get(answer);
+  } else if (result == ResultTimeout) {
+    // The server may still answer: the reply queue takes a new identity, so that the late answer,
+    // addressed to the old one, is refused instead of being taken for the next request's.
+    reply_.reset();
+    replyId_ = reply_.id();
+  }
   return result;
 }
 

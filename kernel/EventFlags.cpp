@@ -1,6 +1,7 @@
 #include "kernel/EventFlags.h"
 
 #include "kernel/Kernel.h"
+#include "kernel/KernelCheck.h"
 #include "kernel/KernelLock.h"
 
 namespace r50 {
@@ -8,6 +9,8 @@ namespace r50 {
 void EventFlags::wait() {
   KernelLock& lock = kernelLock();
   lock.enter();
+  kernelCheck(!Kernel::exists() || Kernel::instance().callerIsRunningTask(),
+              "event flags were waited on from a thread that is not the running task's");
   if (complete()) {
     flags_ = 0;
     lock.leave();

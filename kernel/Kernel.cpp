@@ -1,6 +1,7 @@
 #include "kernel/Kernel.h"
 
-#include <cassert>
+#include "kernel/KernelCheck.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,11 +20,15 @@ Kernel::Kernel(platform::Platform& platform) : platform_(platform), lock_(kernel
 }
 
 Kernel& Kernel::instance() {
-  assert(theKernel != nullptr);
+  kernelCheck(theKernel != nullptr, "the kernel was used before it was made");
   return *theKernel;
 }
 
 bool Kernel::exists() { return theKernel != nullptr; }
+
+bool Kernel::callerIsRunningTask() const {
+  return current_ == nullptr || Task::ofThisThread() == current_;
+}
 
 void Kernel::setSwitchObserver(SwitchObserver observer, void* context) {
   KernelLock::Guard guard(lock_);
@@ -45,7 +50,8 @@ void Kernel::preemptCurrent() {
 }
 
 void Kernel::switchContext(Task& from, Task& to) {
-  assert(lock_.nesting() == 1 && "a task may only give the processor away from its outermost kernel call");
+  kernelCheck(lock_.nesting() == 1,
+              "a task gave the processor away inside a nested kernel operation");
   from.thread_->disallow();
   to.thread_->allow();
   lock_.leave();
@@ -54,7 +60,7 @@ void Kernel::switchContext(Task& from, Task& to) {
 
 void Kernel::startFirstTask(Task& task) {
   KernelLock::Guard guard(lock_);
-  assert(current_ == nullptr);
+  kernelCheck(current_ == nullptr, "a second first task was started");
   makeCurrent(task);
   task.thread_->allow();
 }
@@ -75,25 +81,29 @@ void Kernel::runOrMakeReady(Task& task) {
 
 void Kernel::startTask(Task& task) {
   lock_.enter();
-  assert(task.state_ == TaskState::New);
+  kernelCheck(task.state_ == TaskState::New, "a task was started twice");
   runOrMakeReady(task);
 }
 
 void Kernel::blockCurrentTask(WaitReason reason) {
-  assert(lock_.isHeldByCaller() && interruptNesting_ == 0);
+  kernelCheck(interruptNesting_ == 0, "a task blocked inside an interrupt bracket");
+  kernelCheck(lock_.isHeldByCaller() && lock_.nesting() == 1,
+              "a task blocked inside a nested kernel operation");
+  kernelCheck(callerIsRunningTask(), "a thread blocked that is not the running task's");
   Task& from = *current_;
   from.waitReason_ = reason;
   from.state_ = TaskState::Blocked;
   blocked_.insert(from);
   // Idle never blocks, so there is always a task ready to take over.
   Task* next = ready_.popHead();
-  assert(next != nullptr);
+  kernelCheck(next != nullptr, "no task was left ready to run");
   makeCurrent(*next);
   switchContext(from, *next);
 }
 
 void Kernel::unblock(Task& task) {
-  assert(lock_.isHeldByCaller() && task.state_ == TaskState::Blocked);
+  kernelCheck(lock_.isHeldByCaller() && task.state_ == TaskState::Blocked,
+              "a task that was not blocked was woken");
   blocked_.remove(task);
   task.waitReason_ = WaitReason::None;
 }
@@ -110,7 +120,7 @@ void Kernel::wakeTask(Task& task) {
 }
 
 void Kernel::reschedule() {
-  assert(lock_.isHeldByCaller());
+  kernelCheck(lock_.isHeldByCaller(), "the kernel lock was not held for a reschedule");
   Task* head = ready_.head();
   if (interruptNesting_ == 0 && head != nullptr && head->priority_ > current_->priority_) {
     Task& from = *current_;
@@ -124,7 +134,7 @@ void Kernel::reschedule() {
 }
 
 void Kernel::changePriority(Task& task, std::uint8_t priority) {
-  assert(lock_.isHeldByCaller());
+  kernelCheck(lock_.isHeldByCaller(), "the kernel lock was not held for a change of priority");
   TaskList* list = ready_.contains(task) ? &ready_ : blocked_.contains(task) ? &blocked_ : nullptr;
   if (list != nullptr) list->remove(task);
   task.priority_ = priority;
@@ -136,21 +146,60 @@ void Kernel::exitTask() {
   Task& finished = *current_;
   finished.state_ = TaskState::Finished;
   Task* next = ready_.popHead();
-  assert(next != nullptr);
+  kernelCheck(next != nullptr, "no task was left ready to run");
   makeCurrent(*next);
   next->thread_->allow();
   lock_.leave();
 }
 
+bool Kernel::beginHostCall() {
+  lock_.enter();
+  if (current_ == nullptr || interruptNesting_ != 0 || lock_.nesting() != 1 ||
+      !callerIsRunningTask() || platform_.clock.isVirtual()) {
+    return false;
+  }
+  // As blocking, except that the thread goes on to its host call instead of waiting for its turn.
+  Task& from = *current_;
+  from.waitReason_ = WaitReason::HostCall;
+  from.state_ = TaskState::Blocked;
+  blocked_.insert(from);
+  Task* next = ready_.popHead();
+  kernelCheck(next != nullptr, "no task was left ready to run");
+  makeCurrent(*next);
+  from.thread_->disallow();
+  next->thread_->allow();
+  lock_.leave();
+  return true;
+}
+
+void Kernel::endHostCall(bool leftDeviceCode) {
+  if (!leftDeviceCode) {
+    lock_.leave();
+    return;
+  }
+  // The call's return is the task's wake-up: from outside device code, like any interrupt source.
+  Task* self = Task::ofThisThread();
+  enterInterrupt();
+  kernelCheck(self != nullptr && self->state_ == TaskState::Blocked &&
+                  self->waitReason_ == WaitReason::HostCall,
+              "a blocking host call ended that had not begun");
+  makeReady(*self);
+  leaveInterrupt();
+  self->thread_->waitForTurn();
+}
+
 void Kernel::enterInterrupt() {
   // Waits until no task is inside a kernel operation.
   lock_.enter();
+  kernelCheck(current_ == nullptr || Task::ofThisThread() != current_,
+              "the running task entered an interrupt bracket");
   if (interruptNesting_++ == 0 && current_ != nullptr) current_->thread_->suspend();
   timeSlice_ = false;
 }
 
 void Kernel::leaveInterrupt() {
-  assert(lock_.isHeldByCaller() && interruptNesting_ > 0);
+  kernelCheck(lock_.isHeldByCaller() && interruptNesting_ > 0,
+              "an interrupt bracket was left that was not entered on this thread");
   if (--interruptNesting_ == 0 && current_ != nullptr) {
     Task* head = ready_.head();
     if (head != nullptr && (head->priority_ > current_->priority_ ||

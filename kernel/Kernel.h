@@ -64,10 +64,24 @@ class Kernel {
   // switches: the caller decides when the new order takes effect.
   void changePriority(Task& task, std::uint8_t priority);
 
+  // A blocking host call: on the running task's thread, around a host call that may wait long
+  // (a disk sync). beginHostCall() gives the processor away as blocking does, without waiting for
+  // it to come back: the thread is outside device code, where no interrupt bracket ever waits for
+  // it, and may use the host's allocator and host locks. endHostCall() re-enters like a task woken
+  // by an interrupt and returns once the task runs again. Where the caller cannot leave (it is
+  // not the running task, holds the kernel lock, runs in an interrupt bracket, or device time is
+  // virtual and so stands still during the call anyway) the call runs under the kernel lock
+  // instead. beginHostCall() tells which; endHostCall() must be given its answer.
+  bool beginHostCall();
+  void endHostCall(bool leftDeviceCode);
+
   // The interrupt bracket, for host threads that are not tasks. Always in pairs on one thread.
   void enterInterrupt();
   void leaveInterrupt();
   bool inInterrupt() const { return interruptNesting_ != 0; }
+  // Lock held. True on the running task's own thread, and on any thread before the first task
+  // runs. Operations that act for the running task (blocking, locking a mutex) check it.
+  bool callerIsRunningTask() const;
 
   // The 100 ms time processing grants a turn to the next task of the running task's priority at
   // the end of the current interrupt.

@@ -1,6 +1,7 @@
 #include "kernel/KernelLock.h"
 
-#include <cassert>
+#include "kernel/KernelCheck.h"
+
 #include <chrono>
 #include <thread>
 
@@ -30,7 +31,8 @@ void KernelLock::enter() {
 
 void KernelLock::leave() {
   if (!isEnabled()) return;
-  assert(owner_.load(std::memory_order_relaxed) == callerId() && nesting_ > 0);
+  kernelCheck(owner_.load(std::memory_order_relaxed) == callerId() && nesting_ > 0,
+              "the kernel lock was left by a thread that does not hold it");
   if (--nesting_ == 0) {
     owner_.store(nullptr, std::memory_order_relaxed);
     release();

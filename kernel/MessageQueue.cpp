@@ -1,9 +1,9 @@
 #include "kernel/MessageQueue.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "kernel/Kernel.h"
+#include "kernel/KernelCheck.h"
 #include "kernel/KernelLock.h"
 #include "kernel/QueueDirectory.h"
 
@@ -44,7 +44,7 @@ std::uint32_t MessageQueue::waitLocked(std::int32_t timeoutMs, std::uint64_t tag
     if (steps > 0) queueDirectory().startTimeout(*this, steps);
   }
   Kernel& kernel = Kernel::instance();
-  assert(waitingTask_ == nullptr && "only the owner task waits on a queue");
+  kernelCheck(waitingTask_ == nullptr, "two tasks waited on one queue");
   waitingTask_ = kernel.currentTask();
   kernel.blockCurrentTask(WaitReason::Queue);
   kernelLock().enter();

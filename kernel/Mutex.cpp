@@ -1,13 +1,22 @@
 #include "kernel/Mutex.h"
 
 #include "kernel/Kernel.h"
+#include "kernel/KernelCheck.h"
 #include "kernel/KernelLock.h"
 
 namespace r50 {
 
 namespace {
-// The calling task; null before the kernel runs, when only one thread can use a mutex anyway.
-Task* callingTask() { return Kernel::exists() ? Kernel::instance().currentTask() : nullptr; }
+// Lock held. The calling task; null before the kernel runs, when only one thread can use a mutex
+// anyway. A mutex is taken for the running task, so only its own thread may use it: a host
+// thread would otherwise lock it on that task's behalf.
+Task* callingTask() {
+  if (!Kernel::exists()) return nullptr;
+  Kernel& kernel = Kernel::instance();
+  kernelCheck(kernel.callerIsRunningTask(),
+              "a mutex was used from a thread that is not the running task's");
+  return kernel.currentTask();
+}
 }  // namespace
 
 void Mutex::lock() {
@@ -35,6 +44,7 @@ void Mutex::lock() {
 void Mutex::unlock() {
   KernelLock& lock = kernelLock();
   lock.enter();
+  callingTask();
   if (--count_ <= 0) {
     owner_ = nullptr;
     lock.leave();

@@ -1,6 +1,7 @@
 #include "kernel/QueueDirectory.h"
 
 #include "kernel/Kernel.h"
+#include "kernel/KernelCheck.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MessageQueue.h"
 
@@ -91,6 +92,9 @@ std::uint32_t QueueDirectory::send(QueueId destination, const SharedHandle<Messa
   KernelLock& lock = kernelLock();
   lock.enter();
   const bool request = message->isRequest();
+  // A request waits for its answer as the running task: only that task's thread may send one.
+  kernelCheck(!request || !Kernel::exists() || Kernel::instance().callerIsRunningTask(),
+              "a request was sent from a thread that is not the running task's");
   if (request && find(message->replyQueue) == nullptr) {
     lock.leave();
     return ResultBadReplyQueue;

@@ -4,6 +4,13 @@
 
 namespace r50 {
 
+namespace {
+// The task whose thread this is; null on every host thread that is not a task's.
+thread_local Task* taskOfThisThread = nullptr;
+}  // namespace
+
+Task* Task::ofThisThread() { return taskOfThisThread; }
+
 Task::Task(std::uint8_t priority, TaskEntry entry, std::uint32_t stackSize, const char* name,
            void* argument)
     : waiterNode_(new WaiterNode(*this)),
@@ -16,6 +23,7 @@ Task::Task(std::uint8_t priority, TaskEntry entry, std::uint32_t stackSize, cons
 }
 
 void Task::run() {
+  taskOfThisThread = this;
   entry_(argument_);
   Kernel::instance().exitTask();
 }

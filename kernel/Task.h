@@ -13,7 +13,8 @@ namespace r50 {
 enum class TaskState : std::uint8_t { New, Ready, Running, Blocked, Finished };
 
 // Why a blocked task waits.
-enum class WaitReason : std::uint32_t { None = 0, Queue = 1, Mutex = 2, EventFlags = 3 };
+// A task inside a blocking host call (a disk write, say) counts as blocked until the call returns.
+enum class WaitReason : std::uint32_t { None = 0, Queue = 1, Mutex = 2, EventFlags = 3, HostCall = 4 };
 
 using TaskEntry = void (*)(void* argument);
 
@@ -38,6 +39,9 @@ class Task : public HeapObject {
   std::uint32_t stackSize() const { return stackSize_; }
   // This task's node for the waiter list of a mutex or event flags.
   const SharedHandle<WaiterNode>& waiterNode() const { return waiterNode_; }
+
+  // The task carried by the calling host thread, or null on a thread that is not a task's.
+  static Task* ofThisThread();
 
  private:
   friend class Kernel;

@@ -1,13 +1,13 @@
 #include "kernel/TaskList.h"
 
-#include <cassert>
+#include "kernel/KernelCheck.h"
 
 #include "kernel/Task.h"
 
 namespace r50 {
 
 void TaskList::insert(Task& task) {
-  assert(task.list_ == nullptr);
+  kernelCheck(task.list_ == nullptr, "a task was put into a second task list");
   Task* after = tail_;
   while (after != nullptr && after->priority() < task.priority()) after = after->previous_;
   task.previous_ = after;
@@ -27,7 +27,7 @@ void TaskList::insert(Task& task) {
 }
 
 void TaskList::remove(Task& task) {
-  assert(task.list_ == this);
+  kernelCheck(task.list_ == this, "a task was taken out of a list it is not in");
   if (task.previous_ != nullptr) {
     task.previous_->next_ = task.next_;
   } else {

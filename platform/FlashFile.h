@@ -6,8 +6,11 @@
 namespace r50::platform {
 
 // The host file that holds the unit's 32 KB serial flash, byte n of the flash at offset n.
-// The firmware's flash driver calls it under the kernel lock, on a task thread: implementations
-// must not use the host's allocator or take host locks that a stopped task could hold.
+// The firmware's flash driver calls it inside a blocking host call: on a running device in real
+// time the calling task has left device code meanwhile, so a slow disk holds up no other task
+// and no interrupt. Elsewhere (virtual time, before the kernel runs) the call is made under the
+// kernel lock, so implementations must not use the host's allocator or take host locks that a
+// stopped task could hold.
 class FlashFile {
  public:
   virtual ~FlashFile() = default;

@@ -11,8 +11,9 @@ class FlashFile;
 
 // The driver of the unit's 32 KB serial flash: eight erase sectors of 4096 bytes, byte-addressed
 // reads and writes, erased bytes reading 0xFF. On this host the flash is a file handed over by
-// the platform; every access runs under the kernel lock, so no other task's access and no
-// interrupt comes between the steps of one.
+// the platform. Every access is a blocking host call (kernel/BlockingHostCall.h): on a running
+// device the calling task leaves device code while the disk works, so the flash belongs to one
+// task only (DataStorage's) and a slow disk holds up neither the other tasks nor the tick.
 //
 // Nothing beyond the 32768 bytes is ever read or written. Bytes the file does not hold (a short
 // file, or no file at all) read as erased. A write stores exactly the bytes given.

@@ -207,11 +207,11 @@ namespace {
 class EchoClient : public ComponentClient {
  public:
   EchoClient() : ComponentClient(60) {}
-  std::uint32_t ask(std::uint16_t value, std::uint16_t& answer) {
+  std::uint32_t ask(std::uint16_t value, std::uint16_t& answer, std::int32_t timeoutMs = 1000) {
     SharedHandle<Message> reply;
     auto message = SharedHandle<Message>(new Message(60, Message::kFirstRequestCode));
     message->spare = value;
-    const std::uint32_t result = request(message, reply, 1000);
+    const std::uint32_t result = request(message, reply, timeoutMs);
     answer = reply ? reply->spare : 0;
     return result;
   }
@@ -242,6 +242,43 @@ TEST(ComponentClientOnARunningKernel, AClientFindsItsServerOnlyIfMadeAfterItRegi
     s.run(main, 500, false);
   });
   EXPECT_THAT(log, ElementsAre("early client: 10000", "late client: 0 answer 42"));
+}
+
+}  // namespace
+}  // namespace r50::test
+
+namespace r50::test {
+namespace {
+
+// A server that holds the first request until the second one comes, then answers both in order:
+// the first answer arrives after the client gave up on it and has sent again.
+TEST(ComponentClientOnARunningKernel, AnAnswerThatComesAfterItsRequestTimedOutIsRefused) {
+  auto log = runKernelScenario(TimeBase::Virtual, [](KernelScenario& s) {
+    Task& main = s.makeTask("Main", 100, [&s] {
+      Kernel& k = s.kernel();
+      k.startTask(s.makeIdleTask());
+      k.startTask(s.makeTask("SlowServer", 150, [&s] {
+        MessageQueue queue;
+        componentDirectory().registerProvider(60, kServerKind, queue.id(), {1, 0, 0});
+        SharedHandle<Message> first = queue.receive();
+        SharedHandle<Message> second = queue.receive();
+        for (const SharedHandle<Message>* request : {&first, &second}) {
+          auto reply = SharedHandle<Message>(new Message(60, 1));
+          reply->spare = static_cast<std::uint16_t>((*request)->spare * 2);
+          const std::uint32_t sent = queueDirectory().send((*request)->replyQueue, reply);
+          s.log(("answer " + std::to_string(reply->spare) + " sent: " + std::to_string(sent)).c_str());
+        }
+      }));
+      EchoClient client;
+      std::uint16_t answer = 0;
+      s.log(("first: " + std::to_string(client.ask(1, answer, 200))).c_str());
+      const std::uint32_t result = client.ask(21, answer, 1000);
+      s.log(("second: " + std::to_string(result) + " answer " + std::to_string(answer)).c_str());
+    });
+    s.run(main, 1000, false);
+  });
+  EXPECT_THAT(log, ElementsAre("first: 10002", "answer 2 sent: 10000", "answer 42 sent: 0",
+                               "second: 0 answer 42"));
 }
 
 }  // namespace
