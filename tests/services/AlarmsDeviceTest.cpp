@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -269,6 +270,10 @@ SharedHandle<Message> countedWindowRequest(std::uint16_t code, QueueId from, con
   return makeWindowRequest(code, from, window);
 }
 
+// The alarms still listed, as the watcher task read them near the end of the run (a mutex is
+// taken only on a task's own thread).
+std::atomic<int> activeNearTheEnd{-1};
+
 void fishWatcherEntry(void*) {
   alarms().link(sound, nullptr, &countedWindowRequest);
   SonarEngine& engine = sonarEngine();
@@ -276,6 +281,8 @@ void fishWatcherEntry(void*) {
   engine.setSonarOptions(SonarOptions{1, 0, 1, 0});
   engine.setFishAlarm(true);
   auto* queue = new MessageQueue;
+  queue->wait(39000);
+  activeNearTheEnd.store(alarms().activeCount());
   for (;;) queue->receive();
 }
 
@@ -298,7 +305,7 @@ TEST(AlarmsDevice, TheSonarEnginesFishAlarmsSoundThroughTheAlarmsServer) {
       (type >= 3 && type <= 6 ? fish : other) += 1;
     }
     output = "fish sounds " + std::to_string(fish) + ", other sounds " + std::to_string(other) + ", active " +
-             std::to_string(alarms().activeCount()) + ", pop-up requests " + std::to_string(requestsMade);
+             std::to_string(activeNearTheEnd.load()) + ", pop-up requests " + std::to_string(requestsMade);
   }, 120);
   ASSERT_TRUE(outcome.finished);
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.output;
