@@ -16,6 +16,12 @@ class ManagedWindow {
   virtual ~ManagedWindow() = default;
   virtual void dispatch(std::uint32_t event) = 0;
   virtual WindowIdentity identity() const = 0;
+  // The manager is done with the window (closed, or its layout replaced): it stops its ticks and
+  // whatever else activation started. The manager lets go of it right after.
+  virtual void deactivate() {}
+  // Whether the window hides everything under it (a full-screen window): the panes under a
+  // covering overlay are not drawn.
+  virtual bool coversScreen() const { return false; }
 };
 
 // Where a pane or overlay sits on the screen, in pixels.

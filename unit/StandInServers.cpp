@@ -5,6 +5,7 @@
 #include "kernel/MessageQueue.h"
 #include "kernel/Mutex.h"
 #include "kernel/ServerRegistration.h"
+#include "servers/GroupManagerRequests.h"
 
 namespace r50 {
 
@@ -17,13 +18,7 @@ void standInTaskEntry(void* argument) {
   auto* queue = new MessageQueue;
   componentDirectory().registerProvider(identity.component, kServerKind, queue->id(), identity.info);
   for (;;) {
-    SharedHandle<Message> message = queue->receive();
-    // The window's Exit and close button ask the group manager to power the unit off; until
-    // the real one runs the power-off sequence, its stand-in ends the program at once.
-    if (identity.component == GroupManagerId && message && message->componentId == GroupManagerId &&
-        message->code == kShutdownRequestCode) {
-      Kernel::instance().shell().requestExit();
-    }
+    queue->receive();
   }
 }
 
@@ -41,6 +36,16 @@ void registerHostedStandIn(const StandInIdentity& identity, void* argument) {
   static Mutex registering;
   Mutex::Guard guard(registering);
   componentDirectory().registerProvider(identity.component, kServerKind, queueId, identity.info);
+}
+
+void StandInInterfaceStartup::providerPresent(std::uint32_t component) {
+  store_ = store_ || component == DataStorageId;
+  graphics_ = graphics_ || component == GraphicsId;
+  manager_ = manager_ || component == GroupManagerId;
+  if (store_ && graphics_ && manager_) {
+    manager_ = false;
+    GroupManagerSender::find().startInterface();
+  }
 }
 
 }  // namespace r50

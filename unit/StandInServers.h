@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/ComponentDirectory.h"
+#include "servers/GroupManagerLinks.h"
 
 namespace r50 {
 
@@ -15,9 +16,6 @@ struct StandInIdentity {
   bool takesMessages;
   ComponentInfo info;
 };
-
-// The group manager's Shutdown request (component 11), which its stand-in honours.
-inline constexpr std::uint16_t kShutdownRequestCode = 18;
 
 // Own-thread server: the argument is its StandInIdentity.
 void standInTaskEntry(void* identity);
@@ -33,5 +31,20 @@ template <const StandInIdentity& Identity>
 void standInHostedEntry(void* registration) {
   registerHostedStandIn(Identity, registration);
 }
+
+// The window table's part in starting the interface, until the window table is part of the unit:
+// once the settings store, the graphics and the group manager are present it asks the group
+// manager to start the interface. It has no default page configuration to write: the store
+// keeps the pages it has.
+class StandInInterfaceStartup final : public InterfaceStartup {
+ public:
+  void providerPresent(std::uint32_t component) override;
+  void writeDefaultConfiguration(bool) override {}
+
+ private:
+  bool store_ = false;
+  bool graphics_ = false;
+  bool manager_ = false;
+};
 
 }  // namespace r50

@@ -5,6 +5,7 @@
 #include "kernel/ComponentServer.h"
 #include "kernel/IdleTask.h"
 #include "unit/StandInServers.h"
+#include "unit/UnitGroupManager.h"
 #include "servers/KeyServer.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorageTask.h"
@@ -20,7 +21,6 @@ constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
 constexpr StandInIdentity kEventGenerator{EventGeneratorId, true, {1, 0, 0}};
 constexpr StandInIdentity kAlarms{AlarmsId, true, {1, 0, 0}};
-constexpr StandInIdentity kGroupManager{GroupManagerId, true, {1, 0, 0}};
 
 void* argument(const StandInIdentity& identity) { return const_cast<StandInIdentity*>(&identity); }
 
@@ -39,7 +39,7 @@ const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},
     {140, &standInTaskEntry, argument(kEventGenerator), true, 10240, "EventGenerator"},
     {130, &standInHostedEntry<kAlarms>, nullptr, false, 0, "Alarms"},
-    {100, &standInTaskEntry, argument(kGroupManager), true, 10240, "GroupManager"},
+    {100, &unitGroupManagerEntry, nullptr, true, 10240, "GroupManager"},
 }};
 
 }  // namespace r50
