@@ -156,12 +156,12 @@ void GroupManager::nextPane() {
 }
 
 void GroupManager::rebuildPageMenu() {
-  const bool menus = wiring_.menus != nullptr && menuClient_;
-  if (menus) wiring_.menus->clearExtraItems();
+  // Without a menu server there is no page menu to build.
+  if (wiring_.menus == nullptr || !menuClient_) return;
+  wiring_.menus->clearExtraItems();
   if (selected_ >= 0 && selected_ < paneCount_) {
     deliver(WindowEvent::MenuOpening, &panes_[static_cast<std::size_t>(selected_)]);
   }
-  if (!menus) return;
   for (int i = 0; i < paneCount_; ++i) {
     if (panes_[static_cast<std::size_t>(i)].customizable) {
       wiring_.menus->addExtraItem(kCustomizeItem, kCustomizeTag);
