@@ -15,7 +15,9 @@
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
 #include "host/platform/HostPlatform.h"
+#include "host/TerminationSignals.h"
 #include "kernel/Initialization.h"
+#include "unit/UnitGroupManager.h"
 #include "unit/UnitTaskTable.h"
 
 namespace r50::desktop {
@@ -113,7 +115,11 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   QObject::connect(window, &FaceplateWindow::deviceExited, application, [] { QApplication::exit(0); });
   window->move(at.x, at.y);
 
+  setUnitStartMode(options.mode.testMode);
   startDevice(*platform, options.mode, {nullptr, nullptr, kUnitTaskTable});
+  // SIGTERM and SIGINT power the unit off like the window's Exit: the settings are saved, the
+  // window's position written, and the program ends.
+  host::watchTerminationSignals(&host::requestDevicePowerOff, [host] { return host->exitRequested(); });
   window->show();
   window->activateWindow();
   QApplication::exec();

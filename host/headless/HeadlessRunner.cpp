@@ -14,9 +14,11 @@
 
 #include "foundation/DeviceHeap.h"
 #include "host/PrintableText.h"
+#include "host/TerminationSignals.h"
 #include "host/headless/ScriptPlayer.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
+#include "unit/UnitGroupManager.h"
 #include "unit/UnitTaskTable.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
@@ -162,6 +164,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   const std::uint32_t start = clock->milliseconds();
 
   // Record the start-up from the very first switch on.
+  setUnitStartMode(options.mode.testMode);
   Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
 
   lcd::LcdImage& lcdImage = host->lcd();
@@ -170,6 +173,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
                         std::string error;
                         return lcdImage.writePng(file, &error) ? std::string() : error;
                       });
+
+  // SIGTERM and SIGINT power the unit off; the run then ends as it does after PWR held.
+  watchTerminationSignals(&requestDevicePowerOff, [host] { return host->exitRequested(); });
 
   std::optional<std::uint32_t> end;
   if (options.runForMs != 0) {
@@ -213,7 +219,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
          << "Ticks: " << snapshot.ticks << "; task switches: " << snapshot.switches << "\n"
          << "Device heap: " << snapshot.heapInUse << " bytes in use, peak " << snapshot.heapPeak
          << " bytes.\n"
-         << (host->exitRequested() ? "The device powered off.\n" : "");
+         << (host->exitRequested()
+                 ? "The device powered off at " + std::to_string(host->exitAtMs() - start) + " ms.\n"
+                 : std::string());
   if (options.script) {
     report << "Script: " << player.keysSent() << " key presses and releases sent.\n";
   }
@@ -222,8 +230,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   }
 
   int status = 0;
-  if (const ScriptStep* next = player.nextStep()) {
-    // The device powered off before the script ended: what the user asked for did not all happen.
+  // The device powered off before the script ended: what the user asked for did not all happen,
+  // unless all that is left is letting go of keys still held (PWR, held to switch off).
+  if (const ScriptStep* next = player.nextStep(); next != nullptr && !player.onlyReleasesLeft()) {
     errors << "r50emu: the device powered off at " << snapshot.deviceMs
            << " ms; the script from line " << next->line << " on did not run\n";
     if (player.screenshotsLeft()) status = 1;

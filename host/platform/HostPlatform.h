@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,13 @@ class HostPlatform final : public Shell {
   Clock& clock() { return *clock_; }
   lcd::LcdImage& lcd() { return lcd_; }
 
-  void requestExit() override { exitRequested_.store(true); }
+  // The device finished its power-off: noted with the device time it happened at.
+  void requestExit() override {
+    exitAtMs_.store(clock_->milliseconds());
+    exitRequested_.store(true);
+  }
   bool exitRequested() const { return exitRequested_.load(); }
+  std::uint32_t exitAtMs() const { return exitAtMs_.load(); }
 
  private:
   PosixThreads threads_;
@@ -37,6 +43,7 @@ class HostPlatform final : public Shell {
   std::unique_ptr<PosixFlashFile> flash_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};
+  std::atomic<std::uint32_t> exitAtMs_{0};
 };
 
 }  // namespace r50::platform
