@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "graphics/ColourSlot.h"
 #include "graphics/DrawingStyle.h"
 #include "graphics/GraphicsRegistry.h"
+#include "host/lcd/LcdPng.h"
 #include "kernel/ComponentDirectory.h"
 #include "kernel/MessageQueue.h"
 #include "kernel/QueueDirectory.h"
@@ -48,7 +50,10 @@ class PaintingWindow final : public ManagedWindow, public HeapObject {
  public:
   PaintingWindow(const WindowIdentity& identity, const WindowPlace& place, const SurfaceHandle& screen,
                  GraphicsRegistry& registry)
-      : identity_(identity), place_(place), canvas_(screen, &registry) {}
+      : identity_(identity), place_(place), canvas_(screen, &registry) {
+    // An overlay's record covers the screen; the menu itself is a box in the middle of it.
+    if (identity.category != 0) place_ = {40, 40, 240, 240};
+  }
   void dispatch(std::uint32_t event) override {
     if (event < WindowEvent::PaintUnselectedPane || event > WindowEvent::PaintSelectingBlinkOn) return;
     const int x1 = place_.x, y1 = place_.y, x2 = place_.x + place_.width - 1, y2 = place_.y + place_.height - 1;
@@ -57,9 +62,12 @@ class PaintingWindow final : public ManagedWindow, public HeapObject {
     canvas_.setColourIndex(SlotPen, 0);
     canvas_.setColourIndex(SlotText, 0);
     canvas_.box(x1, y1, x2, y2, BoxRaised);
+    canvas_.setColourIndex(SlotFillAlternate, 0);
     canvas_.box(x1 + 2, y1 + 2, x2 - 2, y1 + 16, BoxFillAlternate);
     canvas_.setFont(9);
+    canvas_.setColourIndex(SlotText, 15);
     canvas_.drawText(x1 + 4, y1 + 4, title_);
+    canvas_.setColourIndex(SlotText, 0);
     canvas_.setFont(11);
     for (int y = y1 + 20; y + 14 < y2; y += 16) canvas_.drawText(x1 + 6, y, line_);
   }
@@ -126,6 +134,14 @@ struct Composer {
     pump();
   }
 
+  // Writes the composed screen as a PNG in 16 grays, to look at.
+  void writePng(const char* file) {
+    compose();
+    std::uint32_t palette[16];
+    for (std::uint32_t g = 0; g < 16; ++g) palette[g] = 0xFF000000u | (g * 17u) * 0x010101u;
+    lcd::writeFileBytes(file, lcd::encodeLcdPng(panel.pixelBuffer(), palette), nullptr);
+  }
+
   CopyingPanel panel;
   std::unique_ptr<GraphicsRegistry> registry;
   std::unique_ptr<GroupManager> manager;
@@ -133,8 +149,13 @@ struct Composer {
   MessageQueue* queue;
 };
 
-void BM_FullComposition(benchmark::State& state) {
+Composer& theComposer() {
   static Composer* composer = new Composer;
+  return *composer;
+}
+
+void BM_FullComposition(benchmark::State& state) {
+  Composer* composer = &theComposer();
   if (composer->manager->paneCount() != 2 || composer->manager->overlayCount() != 1) {
     state.SkipWithError("the page did not open with two panes and an overlay");
     return;
@@ -152,7 +173,9 @@ BENCHMARK(BM_CoalescingPeriod)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
+// With R50_COMPOSITION_PNG set, the composed screen is also written to that file.
 int main(int argc, char** argv) {
+  if (const char* file = std::getenv("R50_COMPOSITION_PNG")) theComposer().writePng(file);
   r50::bench::runAndPrintRatio(argc, argv, "full composition / redraw coalescing period", "BM_FullComposition",
                                "BM_CoalescingPeriod", 0.01);
 }
