@@ -399,7 +399,11 @@ void GroupManager::shutdown() {
 
 void groupManagerEntry(void* argument) {
   GroupManager& manager = groupManager();
-  if (argument != nullptr) manager.wire(*static_cast<const GroupManager::Wiring*>(argument));
+  GroupManager::Wiring wiring;
+  if (argument != nullptr) wiring = *static_cast<const GroupManager::Wiring*>(argument);
+  // The power-off ends the program through the device's shell unless the wiring names another.
+  if (wiring.shell == nullptr && Kernel::exists()) wiring.shell = &Kernel::instance().shell();
+  manager.wire(wiring);
   // Kept for the life of the process, like the unit's static queue.
   auto* queue = new MessageQueue;
   manager.start(*queue);

@@ -121,14 +121,19 @@ TEST_F(PowerOff, KeysAfterThePowerOffAreReportedAsNotPlayed) {
 
 TEST_F(PowerOff, SigtermAndSigintPowerTheUnitOffAndTheRunEndsWell) {
   for (int signal : {SIGTERM, SIGINT}) {
-    const ProgramRun r = runProgram({"--headless", "--flash", path("flash.dat")}, [signal](pid_t pid) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::string flash = path(signal == SIGTERM ? "term.dat" : "int.dat");
+    const ProgramRun r = runProgram({"--headless", "--flash", flash}, [signal, flash](pid_t pid) {
+      // The device runs once it has made its flash file.
+      for (int i = 0; i < 1000 && !std::filesystem::exists(flash); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       kill(pid, signal);
     });
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr(signal == SIGTERM ? "SIGTERM: powering the unit off" : "SIGINT: powering the unit off"));
     EXPECT_THAT(r.output, HasSubstr("The device powered off at "));
-    EXPECT_EQ(loadedBank(path("flash.dat")), r50::DataStorage::LoadedBank::First);
+    EXPECT_EQ(loadedBank(flash), r50::DataStorage::LoadedBank::First);
   }
 }
 
