@@ -61,7 +61,8 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   ASSERT_EQ(outcome.exitStatus, 0);
   // Initialization first; ComponentServer (255) outranks it and runs at once until it blocks;
   // once Initialization blocks, the others run from the highest priority down, Idle last. From
-  // then on only the Sonar task's ping cycle, every third tick, takes the processor from Idle.
+  // then on only the Sonar task's ping cycle, every third tick, and the group manager's tick,
+  // once a second, take the processor from Idle.
   std::vector<std::string> seen = lines(outcome.output);
   ASSERT_GE(seen.size(), 8u);
   EXPECT_THAT(std::vector<std::string>(seen.begin(), seen.begin() + 8),
@@ -70,11 +71,15 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
                           "switch GroupManager", "switch Idle"));
   std::size_t next = 8;
   int pingCycles = 0;
-  while (next + 1 < seen.size() && seen[next] == "switch Sonar" && seen[next + 1] == "switch Idle") {
+  int managerTurns = 0;
+  // The group manager's one-second tick gives it one turn more.
+  while (next + 1 < seen.size() && (seen[next] == "switch Sonar" || seen[next] == "switch GroupManager") &&
+         seen[next + 1] == "switch Idle") {
+    ++(seen[next] == "switch Sonar" ? pingCycles : managerTurns);
     next += 2;
-    ++pingCycles;
   }
   EXPECT_GE(pingCycles, 15);
+  EXPECT_LE(managerTurns, 1);
   EXPECT_THAT(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(next), seen.end()),
               ElementsAre("running Idle",
                           // The blocked list is in priority order.
