@@ -148,6 +148,45 @@ TEST_F(Windows, AnAlarmPopupStaysOnTopTurnsTheLightOnAndRestoresItWhenClosed) {
   EXPECT_THAT(overlays(), ElementsAre(screenPage, soundsPage));
 }
 
+TEST_F(Windows, KeysGoToTheTopOverlayThatTakesThemAndArrowsOnlyOverlaysPassTheRestToThePane) {
+  rig.sender().openWindow({1, 8, 4});
+  rig.sender().openWindow({3, 8, 30});  // takes the arrows, ENT and EXIT only
+  rig.pump();
+  rig.log.lines.clear();
+  for (KeyCode key : {KeyUp, KeyEnter, KeyExit, KeyMenu, KeyWaypoint}) rig.play({{0, true, key}, {10, false, key}});
+  EXPECT_THAT(rig.log.with("30:"), ElementsAre("1@0", "2@10", "9@10", "10@20", "11@20", "12@30"));
+  EXPECT_THAT(rig.log.with("1005:"), ElementsAre("17@30", "18@40", "19@40", "20@50")) << "the selected pane";
+  EXPECT_THAT(rig.log.with("4:"), IsEmpty());
+
+  // An overlay told not to take keys lets them through; SendKey delivers like a key.
+  rig.sender().setWindowKeys({3, 8, 30}, false);
+  rig.sender().sendKey(WindowEvent::DownPressed);
+  rig.sender().setAllWindowKeys(false);
+  rig.sender().sendKey(WindowEvent::LeftPressed);
+  rig.pump();
+  EXPECT_THAT(rig.log.lines, Contains("4:3@50"));
+  EXPECT_THAT(rig.log.lines, Contains("1005:5@50"));
+  EXPECT_THAT(rig.log.lines, Not(Contains("30:3@50")));
+}
+
+TEST_F(Windows, AWindowOpenedByAnotherWindowGoesOnTopButUnderAnAlarm) {
+  auto child = [&](std::uint32_t id) {
+    return SharedHandle<ManagedWindow>(new FakeWindow(rig.log, {1, 8, id}, rig.managerQueue, {}));
+  };
+  rig.sender().openWindow({1, 8, 4});
+  rig.sender().windowOpened({1, 8, 60}, child(60), true);
+  rig.pump();
+  EXPECT_THAT(overlays(), ElementsAre(WindowIdentity{1, 8, 4}, WindowIdentity{1, 8, 60}));
+  EXPECT_THAT(rig.log.with("60:"), ElementsAre("0@0", "30@0")) << "activated and drawn on top";
+  EXPECT_THAT(rig.log.with("1005:"), Contains("37@0")) << "it covers the panes";
+
+  rig.sender().openWindow({2, 8, 0});
+  rig.sender().windowOpened({1, 8, 61}, child(61), false);
+  rig.pump();
+  EXPECT_THAT(overlays(), ElementsAre(WindowIdentity{1, 8, 4}, WindowIdentity{1, 8, 60}, WindowIdentity{1, 8, 61},
+                                      WindowIdentity{2, 8, 0}));
+}
+
 TEST_F(Windows, ClosedWindowsAreDeactivatedAndForgottenAndUnknownOnesChangeNothing) {
   rig.sender().openWindow({1, 8, 4});
   rig.sender().openWindow({9, 8, 99});  // no window class
