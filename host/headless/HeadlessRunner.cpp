@@ -205,7 +205,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
          << std::setprecision(3) << hostSeconds << " s of host time.\n"
          << "Start mode: " << modeName(options.mode)
          << (options.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
-         << "Flash file: " << options.paths.flash << "\n"
+         << "Flash file: "
+         << (options.paths.flash.empty() ? std::string("fresh, in memory (no --flash given)")
+                                         : options.paths.flash)
+         << "\n"
          << "Window position file: " << options.paths.windowPosition << "\n"
          << "Task start-up order: " << snapshot.order.joined() << "\n"
          << "Running now: " << snapshot.running << "; ready: " << snapshot.ready.joined()

@@ -1,5 +1,7 @@
 #include "host/platform/HostPlatform.h"
 
+#include "host/platform/MemoryFlashFile.h"
+#include "host/platform/PosixFlashFile.h"
 #include "host/platform/RealClock.h"
 #include "host/platform/VirtualClock.h"
 
@@ -15,10 +17,12 @@ std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
 HostPlatform::HostPlatform(Time time, const std::string& flashPath)
     : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {
   platform_.lcd = &lcd_;
-  if (!flashPath.empty()) {
+  if (flashPath.empty()) {
+    flash_ = std::make_unique<MemoryFlashFile>();
+  } else {
     flash_ = std::make_unique<PosixFlashFile>(flashPath);
-    platform_.flash = flash_.get();
   }
+  platform_.flash = flash_.get();
 }
 
 }  // namespace r50::platform

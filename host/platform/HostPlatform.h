@@ -6,7 +6,7 @@
 
 #include "host/lcd/LcdImage.h"
 #include "platform/Platform.h"
-#include "host/platform/PosixFlashFile.h"
+#include "platform/FlashFile.h"
 #include "host/platform/PosixThreads.h"
 
 namespace r50::platform {
@@ -18,7 +18,8 @@ class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };
 
-  // With a flash path, the device keeps its flash memory in that file.
+  // With a flash path, the device keeps its flash memory in that file; without one it starts
+  // from a fresh erased flash held in memory, which lasts as long as the process.
   explicit HostPlatform(Time time, const std::string& flashPath = {});
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
@@ -34,7 +35,7 @@ class HostPlatform final : public Shell {
   PosixThreads threads_;
   std::unique_ptr<Clock> clock_;
   lcd::LcdImage lcd_;
-  std::unique_ptr<PosixFlashFile> flash_;
+  std::unique_ptr<FlashFile> flash_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};
 };
