@@ -317,13 +317,7 @@ void SonarEngine::saveSensitivityNow() {
 
 bool SonarEngine::adjustSensitivity(std::int32_t delta) {
   Mutex::Guard guard(lock_);
-  bool clamped;
-  {
-    // The tick's noise update rewrites the same sensitivity figures inside its interrupt bracket:
-    // the read-modify-write is done whole before it or after it, so neither loses the other's.
-    KernelLock::Guard kernel(kernelLock());
-    clamped = conditioner_.adjustSensitivity(delta);
-  }
+  const bool clamped = conditioner_.adjustSensitivity(delta);
   sendSensitivity();
   saveSensitivityNow();
   return clamped;

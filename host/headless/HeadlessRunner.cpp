@@ -151,7 +151,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   // The platform lives as long as the process: the device's threads keep using it.
   auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
                                                            : platform::HostPlatform::Time::Virtual,
-                                          options.paths.flash);
+                                          options.paths.flash, /*freshFlashInMemory=*/true);
   platform::Clock* clock = &host->clock();
   auto* trace = new StartupTrace;
 

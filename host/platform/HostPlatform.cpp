@@ -14,13 +14,13 @@ std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
 }
 }  // namespace
 
-HostPlatform::HostPlatform(Time time, const std::string& flashPath)
+HostPlatform::HostPlatform(Time time, const std::string& flashPath, bool freshFlashInMemory)
     : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {
   platform_.lcd = &lcd_;
-  if (flashPath.empty()) {
-    flash_ = std::make_unique<MemoryFlashFile>();
-  } else {
+  if (!flashPath.empty()) {
     flash_ = std::make_unique<PosixFlashFile>(flashPath);
+  } else if (freshFlashInMemory) {
+    flash_ = std::make_unique<MemoryFlashFile>();
   }
   platform_.flash = flash_.get();
 }

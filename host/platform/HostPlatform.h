@@ -18,9 +18,10 @@ class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };
 
-  // With a flash path, the device keeps its flash memory in that file; without one it starts
-  // from a fresh erased flash held in memory, which lasts as long as the process.
-  explicit HostPlatform(Time time, const std::string& flashPath = {});
+  // With a flash path, the device keeps its flash memory in that file. Without one it has no
+  // flash at all, or, with `freshFlashInMemory`, a fresh erased flash held in memory that lasts
+  // as long as the process and is never written anywhere.
+  explicit HostPlatform(Time time, const std::string& flashPath = {}, bool freshFlashInMemory = false);
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 

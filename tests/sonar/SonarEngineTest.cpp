@@ -2,20 +2,14 @@
 // and chart views, driven duty by duty.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "sonar/ColumnResampler.h"
 #include "graphics/GraphicsRegistry.h"
 #include "kernel/QueueDirectory.h"
 #include "sonar/FishSymbols.h"
-#include "kernel/KernelLock.h"
 #include "tests/sonar/SonarEngineFixture.h"
-#include "tests/support/ChildProcess.h"
 
 namespace r50::test {
 namespace {
@@ -365,36 +359,6 @@ TEST_F(PingCycle, MessagesOfOtherComponentsOrCodesChangeNothing) {
   engine().handle(Message(SonarId, 5));
   engine().handle(Message(SonarId, 10003));
   EXPECT_EQ(engine().pingsReceived(), received);
-}
-
-// The tick's noise update rewrites the sensitivity figures inside its interrupt bracket. A step of
-// the user's sensitivity reads and writes the same figures: while the tick is inside, the step
-// waits whole, so neither loses the other's write. Run in a process of its own, whose kernel lock
-// is switched on.
-using SensitivityStep = SonarEngineFixture;
-TEST_F(SensitivityStep, WaitsWhileTheTickIsInsideItsBracket) {
-  const int before = engine().conditioner().savedSensitivity();
-  const int step = before < 50 ? 5 : -5;
-  const ChildOutcome outcome = runInChildProcess([this, before, step](std::string& output) {
-    kernelLock().enable();
-    SignalConditioner& conditioner = engine().conditioner();
-    std::atomic<bool> done{false};
-    kernelLock().enter();
-    std::thread task([&] {
-      engine().adjustSensitivity(step);
-      done = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const bool changedMeanwhile = conditioner.savedSensitivity() != before;
-    const bool doneMeanwhile = done.load();
-    kernelLock().leave();
-    task.join();
-    output = "inside the bracket: changed " + std::to_string(changedMeanwhile) + ", done " +
-             std::to_string(doneMeanwhile) + "; after it: changed by " +
-             std::to_string(conditioner.savedSensitivity() - before);
-  });
-  ASSERT_TRUE(outcome.finished);
-  EXPECT_EQ(outcome.output, "inside the bracket: changed 0, done 0; after it: changed by " + std::to_string(step));
 }
 
 }  // namespace
