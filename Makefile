@@ -3,7 +3,8 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make asan   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks (each prints its ratio against a baseline)
-#   make fuzz   build the fuzz target with clang and libFuzzer and run it FUZZ_RUNS times
+#   make fuzz   build the fuzz target with clang and libFuzzer and run it FUZZ_RUNS times, from
+#               a realistic store and the seeds in fuzz/seeds (inputs that once found a fault)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -54,7 +55,7 @@ fuzz: deps
 	mkdir -p $(FUZZ_BUILD)/corpus
 	R50_WRITE_SEED=$(FUZZ_BUILD)/corpus/realistic-store.dat $(FUZZ_BUILD)/fuzz/fuzz_settings_load -runs=0
 	ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/fuzz_settings_load -runs=$(FUZZ_RUNS) \
-	  -max_len=32768 -print_final_stats=1 $(FUZZ_BUILD)/corpus
+	  -max_len=32768 -print_final_stats=1 $(FUZZ_BUILD)/corpus fuzz/seeds
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

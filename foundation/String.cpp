@@ -555,27 +555,46 @@ SharedArray<char> String::toMarkup() const {
   // Sets 0 to 9 are named by their digit; a higher set has no digit and is written as set 0,
   // which is how it reads back anyway.
   auto digitOf = [](std::uint8_t set) { return static_cast<char>('0' + (set <= 9 ? set : 0)); };
+  auto isDigit = [](std::uint8_t code) { return code >= '0' && code <= '9'; };
+  const std::span<const TextCell> text = cells();
+  // A "|" of the text followed by a digit and then by another "|" (of the text, or the start of
+  // a switch) would read back as a switch of its own. A switch to the set already in force is
+  // written between the bar and the digit: it changes nothing and keeps the bar a character.
+  auto needsBreak = [&](std::size_t index) {
+    if (text[index].code != '|' || index + 2 >= text.size()) return false;
+    const TextCell digit = text[index + 1];
+    if (digit.set != text[index].set || !isDigit(digit.code)) return false;
+    const TextCell after = text[index + 2];
+    return after.set != digit.set || after.code == '|';
+  };
+
   std::size_t bytes = 1;
   std::uint8_t set = 0;
-  for (const TextCell cell : cells()) {
-    if (cell.set != set) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i].set != set) {
       bytes += 3;
-      set = cell.set;
+      set = text[i].set;
     }
     ++bytes;
+    if (needsBreak(i)) bytes += 3;
   }
   SharedArray<char> out = SharedArray<char>::make(bytes);
   if (out.isNull()) return out;
   char* c = out.data();
   set = 0;
-  for (const TextCell cell : cells()) {
-    if (cell.set != set) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i].set != set) {
       *c++ = '|';
-      *c++ = digitOf(cell.set);
+      *c++ = digitOf(text[i].set);
       *c++ = '|';
-      set = cell.set;
+      set = text[i].set;
     }
-    *c++ = static_cast<char>(cell.code);
+    *c++ = static_cast<char>(text[i].code);
+    if (needsBreak(i)) {
+      *c++ = '|';
+      *c++ = digitOf(set);
+      *c++ = '|';
+    }
   }
   *c = 0;
   return out;

@@ -114,7 +114,10 @@ class String {
   bool reserve(std::int16_t capacity);
 
   // The 8-bit markup form with a terminating 0 byte; a null array when the heap is exhausted.
-  // Sets 0 and 1 come back unchanged through String(const char*); sets 2 to 9 are written with
+  // Any text of sets 0 and 1 comes back unchanged through String(const char*, int) given all the
+  // bytes before the terminator (a text of no code-0 cells also through String(const char*)):
+  // a "|" of the text that would read as the start of a switch ("|", digit, "|") is kept a
+  // character by a switch to the set in force written after it. Sets 2 to 9 are written with
   // their digit and higher sets as "|0|", and both read back as set 0.
   SharedArray<char> toMarkup() const;
 

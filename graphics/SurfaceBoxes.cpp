@@ -1,6 +1,8 @@
 // The 26 box styles of a Surface: fills, bevels, frames and splits.
+#include <algorithm>
 #include <utility>
 
+#include "graphics/NibbleCopy.h"
 #include "graphics/Surface.h"
 
 namespace r50 {
@@ -73,10 +75,20 @@ void Surface::box(int x1, int y1, int x2, int y2, int style) {
       break;
     }
     case BoxPattern: {
-      // The pattern tiled over the box: its code-1 pixels leave the Surface as it was.
-      if (!state_.pattern || !state_.pattern->valid()) break;
-      for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) patternPixel(x, y);
+      // The pattern tiled over the box and copied with its codes, as a stored image is: code 1
+      // leaves the Surface as it was, 2 takes the first colour (the pen), 3 the second (the fill).
+      const PixelMap* pattern = state_.pattern.get();
+      if (pattern == nullptr || !pattern->valid()) break;
+      const NibbleTranslation codes = NibbleTranslation::imageCodes(colours[SlotPen], colours[SlotFill]);
+      const Rect& c = state_.clip;
+      const int left = std::max(x1, static_cast<int>(c.x1)), right = std::min(x2, static_cast<int>(c.x2));
+      const int top = std::max(y1, static_cast<int>(c.y1)), bottom = std::min(y2, static_cast<int>(c.y2));
+      for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+          const std::uint8_t v =
+              codes.nibble(pattern->pixel(x & (pattern->width() - 1), y & (pattern->height() - 1)));
+          if (v != NibbleTranslation::kSkip) pixels_.setPixel(x, y, v);
+        }
       }
       break;
     }

@@ -52,7 +52,7 @@ bool endsWithPng(const std::string& file) {
 CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
 
 // A piece of an argument quoted for a message, with bytes that could garble the terminal escaped.
-std::string quoted(std::string_view text) { return "'" + printableText(text) + "'"; }
+std::string quoted(std::string_view text) { return quotedText(text); }
 
 }  // namespace
 
@@ -223,7 +223,9 @@ Options:
   --skin FILE.png        use this faceplate picture for the window; its background must be
                          the colour 0xFF00FF
   --flash FILE           keep the unit's settings (its 32 KB flash memory) in FILE instead of
-                         the .dat file beside the program; a missing file is created
+                         the .dat file beside the program; a missing file is created. A
+                         headless run without it starts from a fresh flash in memory and
+                         keeps nothing
   -h, --help             show this help and exit
   --version              show the version and exit
 An option's value may also follow an '=' sign: --run-for=2s.

@@ -70,4 +70,14 @@ inline std::string printableText(std::string_view text) {
   return shown;
 }
 
+// A piece of outside text quoted for a message, 'like this', shown as printableText shows it.
+// A longer text than `maxBytes` is cut at the start of a character and followed by "...".
+inline std::string quotedText(std::string_view text, std::size_t maxBytes = std::string_view::npos) {
+  if (text.size() <= maxBytes) return "'" + printableText(text) + "'";
+  std::size_t cut = maxBytes;
+  // Back to the start of the character the cut falls in (a UTF-8 sequence has at most 4 bytes).
+  for (int k = 0; k < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++k) --cut;
+  return "'" + printableText(text.substr(0, cut)) + "...'";
+}
+
 }  // namespace r50::host

@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
   options.runForMs = line.runForMs;
   options.mode = selectStartMode(line.words);
   options.paths = derivePaths(runningProgramPath(argv[0]));
-  if (!line.flashPath.empty()) options.paths.flash = line.flashPath;
+  // Scripted runs repeat exactly and leave the desktop's settings alone: without --flash they
+  // start from a fresh flash in memory, never from the file the window uses.
+  options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
   options.wavFile = line.wavFile;
   if (!line.scriptFile.empty()) {

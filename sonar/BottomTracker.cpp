@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Numeric.h"
+#include "kernel/KernelLock.h"
 #include "sonar/SonarBuffers.h"
 
 namespace r50 {
@@ -50,7 +51,7 @@ BottomTracker::BottomTracker() {
 }
 
 void BottomTracker::reset(int /*channel*/) {
-  regime_ = 0;
+  moveRegime(0, false);
   for (int r = 0; r < kRegimes; ++r) {
     const RegimeParameters& p = kRegimeTable[static_cast<std::size_t>(r)];
     RegimeRecord& record = regimes_[static_cast<std::size_t>(r)];
@@ -82,9 +83,12 @@ std::int32_t BottomTracker::toBins(float depth, float binSize) const {
 }
 
 void BottomTracker::moveRegime(int index, bool copy) {
-  const RegimeRecord& from = regime();
+  // The tick's noise update writes the current regime's record inside its interrupt bracket. Under
+  // the kernel lock it finds either the old regime or the new one with its record complete, never
+  // a record half copied (an average whose samples and sum disagree would stay so for good).
+  KernelLock::Guard guard(kernelLock());
+  if (copy) regimes_[static_cast<std::size_t>(index)].copyFrom(regime());
   regime_ = index;
-  if (copy) regime().copyFrom(from);
 }
 
 BottomTracker::Result BottomTracker::track(const std::uint8_t* rawPing, float depthPerRawSample, float rangeTop,
@@ -330,7 +334,7 @@ BottomTracker::Result BottomTracker::track(const std::uint8_t* rawPing, float de
             next = 0;
           }
         }
-        regime_ = next;
+        moveRegime(next, false);
         T = regime().DigLine;
         last = parameters().initialDepth;
         miss = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/KernelLock.h"
+
 namespace r50 {
 
 namespace {
@@ -183,6 +185,9 @@ void SignalConditioner::demoSensitivity(const BottomTracker& tracker) {
 }
 
 bool SignalConditioner::adjustSensitivity(std::int32_t delta) {
+  // The tick's noise update rewrites the same figures inside its interrupt bracket: this
+  // read-modify-write is done whole before it or after it, so neither loses the other's write.
+  KernelLock::Guard kernel(kernelLock());
   const std::int32_t rs = state_.RS;
   const std::int32_t autoPercent = state_.autoSensitivityPercent;
   const bool automatic = options_.autoSensitivity != 0;

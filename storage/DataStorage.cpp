@@ -23,12 +23,13 @@ bool validGroup(int group) { return group >= 0 && group < DataStorage::kGroups; 
 bool validItem(int item) { return item >= 0 && item < DataStorage::kItems; }
 
 // Bytes of a name's markup text in the flash image (without its terminating zero); -1 when the
-// heap cannot hold the conversion or the text is too long for its u16 length field.
+// heap cannot hold the conversion or the text is too long for its u16 length field. A name may
+// hold characters of code 0: they are written too, so the count is not where the first zero is.
 std::int32_t markupBytes(const String& name) {
   if (name.isEmpty()) return 0;
   SharedArray<char> markup = name.toMarkup();
   if (markup.isNull()) return -1;
-  const std::size_t bytes = std::strlen(markup.data());
+  const std::size_t bytes = markup.size() - 1;
   return bytes <= 0xFFFF ? static_cast<std::int32_t>(bytes) : -1;
 }
 
@@ -743,12 +744,13 @@ std::uint32_t DataStorage::save() {
   if (!writeImage(image.data())) return StorageOutOfRange;
   if (!flash_.isOpen()) return StorageNotKept;
   const std::uint32_t checksum = imageChecksum(image.data());
-  // One bank is touched only once the other is complete on the disk, and a bank that would load
-  // now is written last: when bank 0 is the only good one, bank 1 goes first. So a power loss at
-  // any moment leaves one complete bank, the old store or the new.
-  const bool firstIsTheOnlyGoodBank = bankLoads(0) && !bankLoads(kBankBytes);
-  const std::uint32_t order[2] = {firstIsTheOnlyGoodBank ? 1u : 0u,
-                                  firstIsTheOnlyGoodBank ? 0u : 1u};
+  // One bank is touched only once the other is complete on the disk, and the bank a load would
+  // take now is written last: a load takes bank 0 whenever it holds a store, so then bank 1 goes
+  // first, whatever bank 1 holds (the same store, an older one left by a save cut short, or
+  // nothing). Until bank 1 is complete a power loss leaves bank 0, the store the unit runs; after
+  // it bank 1, the new one. Never a store older than both.
+  const bool firstLoads = bankLoads(0);
+  const std::uint32_t order[2] = {firstLoads ? 1u : 0u, firstLoads ? 0u : 1u};
   for (std::uint32_t b : order) {
     if (!writeBank(b * kBankBytes, image.data(), checksum)) return StorageNotKept;
   }

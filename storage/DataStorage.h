@@ -150,10 +150,13 @@ class DataStorage {
   LoadedBank load(platform::FlashFile* flash);
   // Opens the flash for later saves, keeping the store as it is. False when it cannot be opened.
   bool useFlash(platform::FlashFile* flash);
-  // Writes the whole store into both banks, bank 0 first: each bank is erased, written, read
-  // back and only then given its checksum, and everything is on the disk before the next bank is
-  // touched, so a power loss at any moment leaves at least one complete bank. StorageNotKept when
-  // the flash failed (nothing further is written after a failure).
+  // Writes the whole store into both banks: each bank is erased, written, read back and only then
+  // given its checksum, and everything is on the disk before the other bank is touched. The bank
+  // a load would take now is written last: bank 1 first whenever bank 0 holds a store, bank 0
+  // first when it does not. So a power loss at any moment leaves a complete bank that a load
+  // takes, holding either the store the flash gave (or the last one saved) or the new one, never
+  // an older one. StorageNotKept when the flash failed (nothing further is written after a
+  // failure).
   std::uint32_t save();
 
   // For inspection and tests: the unit's accounting figure, and the bytes the store's flash image

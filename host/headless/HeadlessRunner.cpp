@@ -159,7 +159,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   // The platform lives as long as the process: the device's threads keep using it.
   auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
                                                            : platform::HostPlatform::Time::Virtual,
-                                          options.paths.flash);
+                                          options.paths.flash, /*freshFlashInMemory=*/true);
   platform::Clock* clock = &host->clock();
   auto* trace = new StartupTrace;
 
@@ -225,7 +225,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
          << std::setprecision(3) << hostSeconds << " s of host time.\n"
          << "Start mode: " << modeName(options.mode)
          << (options.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
-         << "Flash file: " << options.paths.flash << "\n"
+         << "Flash file: "
+         << (options.paths.flash.empty() ? std::string("fresh, in memory (no --flash given)")
+                                         : options.paths.flash)
+         << "\n"
          << "Window position file: " << options.paths.windowPosition << "\n"
          << "Task start-up order: " << snapshot.order.joined() << "\n"
          << "Running now: " << snapshot.running << "; ready: " << snapshot.ready.joined()

@@ -17,6 +17,7 @@ struct HeadlessOptions {
   // device powers off.
   std::uint32_t runForMs = 0;
   StartMode mode;
+  // The flash file to use; an empty flash path: a fresh erased flash in memory.
   ProgramPaths paths;
   std::optional<KeyScript> script;
   std::string screenshotFile;  // the LCD image at the end of the run; none when empty

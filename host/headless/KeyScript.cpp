@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "host/CommandLine.h"
+#include "host/PrintableText.h"
 
 namespace r50::host {
 
@@ -68,16 +69,11 @@ std::vector<std::string_view> splitWords(std::string_view text) {
   return words;
 }
 
-// Quotes a piece of the script for a message; bytes that would garble a terminal are shown as '?'.
+// Quotes a piece of the script for a message as the command line's messages do: bytes that
+// would garble a terminal escaped as \xNN, a long piece cut.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kMaxShown = 40;
-  std::string shown = "'";
-  for (std::size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    shown += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-  }
-  if (text.size() > kMaxShown) shown += "...";
-  return shown + "'";
+  return quotedText(text, kMaxShown);
 }
 
 // "250" (milliseconds) or a duration with its unit, as on the command line.

@@ -42,7 +42,7 @@ std::array<std::uint32_t, LcdImage::kLevels> LcdImage::buildPalette(int contrast
 }
 
 LcdImage::LcdImage()
-    : block_(new std::uint8_t[kBlockBytes]()) {
+    : block_(new std::uint8_t[kBlockBytes]()), copyPixels_(new std::uint8_t[kFrameBytes]()) {
   std::uint8_t* header = block_.get();
   putLe32(header, kHeaderBytes);
   putLe32(header + 4, kWidth);
@@ -63,22 +63,27 @@ std::uint8_t* LcdImage::pixelBuffer() {
 void LcdImage::present(const std::uint8_t* frame) {
   std::shared_ptr<const CopyHandler> copyHandler;
   std::shared_ptr<const std::function<void()>> listener;
-  std::unique_ptr<std::uint8_t[]> copyPixels;
   std::array<std::uint32_t, kLevels> copyPalette{};
   {
     std::lock_guard guard(lock_);
-    if (copyRequested_) {
+    // A copy still being handed over (by a presentation on another task) keeps the request for
+    // the next presentation: the one buffer is never written while a handler reads it.
+    if (copyRequested_ && !copyBusy_) {
       // The copy shows what was on the screen before this frame.
       copyRequested_ = false;
-      copyPixels.reset(new std::uint8_t[kFrameBytes]);
-      std::memcpy(copyPixels.get(), pixels(), kFrameBytes);
+      copyBusy_ = true;
+      std::memcpy(copyPixels_.get(), pixels(), kFrameBytes);
       copyPalette = palette_;
       copyHandler = copyHandler_;
     }
     if (frame != nullptr && frame != pixels()) std::memcpy(pixels(), frame, kFrameBytes);
     listener = repaintListener_;
   }
-  if (copyHandler && *copyHandler) (*copyHandler)(copyPixels.get(), copyPalette.data());
+  if (copyHandler) {
+    if (*copyHandler) (*copyHandler)(copyPixels_.get(), copyPalette.data());
+    std::lock_guard guard(lock_);
+    copyBusy_ = false;
+  }
   if (listener && *listener) (*listener)();
 }
 

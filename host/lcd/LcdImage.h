@@ -82,6 +82,10 @@ class LcdImage final : public platform::LcdPanel {
   std::int16_t brightness_ = kDefaultBrightness;
   bool backlight_ = false;
   bool copyRequested_ = false;
+  // The Screen Copy's pixels, allocated once: a presentation runs on the firmware's Graphics
+  // task, which must not wait for the host's allocator. Busy while a handler reads it.
+  std::unique_ptr<std::uint8_t[]> copyPixels_;
+  bool copyBusy_ = false;
   // Held through shared pointers so a presentation takes them without allocating.
   std::shared_ptr<const std::function<void()>> repaintListener_;
   std::shared_ptr<const CopyHandler> copyHandler_;

@@ -1,5 +1,7 @@
 #include "host/platform/HostPlatform.h"
 
+#include "host/platform/MemoryFlashFile.h"
+#include "host/platform/PosixFlashFile.h"
 #include "host/platform/RealClock.h"
 #include "host/platform/VirtualClock.h"
 
@@ -12,15 +14,17 @@ std::unique_ptr<Clock> makeClock(HostPlatform::Time time) {
 }
 }  // namespace
 
-HostPlatform::HostPlatform(Time time, const std::string& flashPath)
+HostPlatform::HostPlatform(Time time, const std::string& flashPath, bool freshFlashInMemory)
     : clock_(makeClock(time)), platform_{threads_, *clock_, *this} {
   platform_.lcd = &lcd_;
   wave_ = std::make_unique<DeviceClockWaveOutput>(*clock_, clock_->milliseconds());
   platform_.wave = wave_.get();
   if (!flashPath.empty()) {
     flash_ = std::make_unique<PosixFlashFile>(flashPath);
-    platform_.flash = flash_.get();
+  } else if (freshFlashInMemory) {
+    flash_ = std::make_unique<MemoryFlashFile>();
   }
+  platform_.flash = flash_.get();
 }
 
 }  // namespace r50::platform

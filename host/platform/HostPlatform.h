@@ -8,7 +8,7 @@
 #include "host/lcd/LcdImage.h"
 #include "platform/Platform.h"
 #include "host/platform/DeviceClockWaveOutput.h"
-#include "host/platform/PosixFlashFile.h"
+#include "platform/FlashFile.h"
 #include "host/platform/PosixThreads.h"
 
 namespace r50::platform {
@@ -21,8 +21,10 @@ class HostPlatform final : public Shell {
  public:
   enum class Time { Real, Virtual };
 
-  // With a flash path, the device keeps its flash memory in that file.
-  explicit HostPlatform(Time time, const std::string& flashPath = {});
+  // With a flash path, the device keeps its flash memory in that file. Without one it has no
+  // flash at all, or, with `freshFlashInMemory`, a fresh erased flash held in memory that lasts
+  // as long as the process and is never written anywhere.
+  explicit HostPlatform(Time time, const std::string& flashPath = {}, bool freshFlashInMemory = false);
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 
@@ -44,7 +46,7 @@ class HostPlatform final : public Shell {
   std::unique_ptr<Clock> clock_;
   lcd::LcdImage lcd_;
   std::unique_ptr<DeviceClockWaveOutput> wave_;
-  std::unique_ptr<PosixFlashFile> flash_;
+  std::unique_ptr<FlashFile> flash_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};
   std::atomic<std::uint32_t> exitAtMs_{0};

@@ -15,8 +15,9 @@ namespace r50::platform {
 // model a power loss: after `cutAfter` bytes have been written, every further byte is silently
 // lost, while the device goes on as if nothing had happened.
 //
-// It uses the host's allocator (a short file grows, the log keeps text), so it serves a store
-// used directly, not a running device's tasks.
+// It uses the host's allocator only when a write reaches past its bytes (a short file grows) or
+// the log is kept. A whole erased flash without a log never allocates, so it also serves a
+// running device as its flash, kept in memory for the run.
 class MemoryFlashFile final : public FlashFile {
  public:
   static constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();

@@ -143,6 +143,34 @@ TEST(StringMarkup, MixedSetTextSurvivesTheRoundTrip) {
   }
 }
 
+// Bars and digits of the text itself, next to switches or to other bars, and characters of
+// code 0: whatever the markup holds, the text written out reads back as the very same cells.
+TEST(StringMarkup, BarsAndZerosOfTheTextSurviveTheRoundTrip) {
+  struct Case {
+    const char* name;
+    String text;
+    std::string markup;  // what the text is written as
+  };
+  const Case cases[] = {
+      {"bar and digit before a switch", withCells({{0, '|'}, {0, '1'}, {1, 'A'}}), "||0|1|1|A"},
+      {"bar, digit, bar", withCells({{0, '|'}, {0, '5'}, {0, '|'}, {0, 'x'}}), "||0|5|x"},
+      {"bar, digit, bar at the end", withCells({{1, '|'}, {1, '0'}, {1, '|'}}), "|1|||1|0|"},
+      {"bar and digit at the end", withCells({{0, 'x'}, {0, '|'}, {0, '1'}}), "x|1"},
+      {"bar and digit, then a letter", withCells({{0, '|'}, {0, '1'}, {0, 'x'}}), "|1x"},
+      {"bar before a switch", withCells({{0, 'D'}, {0, '|'}, {1, 'A'}}), "D||1|A"},
+      {"codes 0 inside", withCells({{0, 'D'}, {0, '|'}, {1, 0}, {1, 0}, {1, 'C'}}),
+       std::string("D||1|\0\0C", 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SharedArray<char> m = c.text.toMarkup();
+    ASSERT_FALSE(m.isNull());
+    const std::string written(m.data(), m.size() - 1);
+    EXPECT_EQ(written, c.markup);
+    EXPECT_EQ(describe(bytes(written)), describe(c.text));
+  }
+}
+
 TEST(StringMarkup, LongTextIsCutAtTheLongestString) {
   const std::string longText(40000, 'x');
   const String s(longText.c_str());

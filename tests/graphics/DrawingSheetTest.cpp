@@ -33,7 +33,8 @@ void drawSheet(GraphicsRegistry& registry, Canvas& canvas) {
   canvas.setColourIndex(SlotFillAlternate2, gray(5));
   canvas.setColourIndex(SlotOutline, gray(15));
 
-  // Box styles 0..25, seven to a row, with a checker pattern for style 12.
+  // Box styles 0..25, seven to a row, with a checker pattern for style 12: gray 2 is pixel value 2,
+  // the code of the first colour, so the checker shows in the pen's black.
   registry.resizeGroup(9, 4, 1);
   const std::uint8_t checker[] = {gray(2), 255, 255, gray(2)};
   registry.storeByteImage(9, 0, ByteImage{checker, 2, 2}, 0);
@@ -136,7 +137,7 @@ TEST(DrawingSheetTest, EveryStyleOnOneScreen) {
 
   std::vector<std::uint8_t> frame(lcd::LcdImage::kFrameBytes);
   lcd.snapshot(frame.data(), nullptr);
-  EXPECT_EQ(crc16(frame.data(), static_cast<std::int32_t>(frame.size())), 64773u)
+  EXPECT_EQ(crc16(frame.data(), static_cast<std::int32_t>(frame.size())), 12275u)
       << "the sheet changed; look at " << path;
 }
 

@@ -83,18 +83,28 @@ TEST(SurfaceBoxTest, SmallBoxes) {
                                   "975888888579", "975555555579", "977777777779", "999999999999"}));
 }
 
-TEST(SurfaceBoxTest, PatternTilesTheBoxAndLeavesCodeOneAlone) {
+// The pattern is copied with its codes, as a stored image is: 1 leaves the Surface alone, 2 is
+// the first colour (the pen, 'F' here), 3 the second (the fill, '5'); other values as they are.
+TEST(SurfaceBoxTest, PatternTilesTheBoxWithItsCodes) {
   auto s = boxSurface(6, 3);
   s->box(0, 0, 5, 2, BoxPattern);  // no pattern: nothing
   EXPECT_EQ(gridOf(*s), rows({"......", "......", "......"}));
-  auto pattern = PixelMap::makeShared(2, 2);
-  pattern->setPixel(0, 0, 0xA);
-  pattern->setPixel(1, 0, 1);
-  pattern->setPixel(0, 1, 1);
-  pattern->setPixel(1, 1, 0xC);
+  auto pattern = PixelMap::makeShared(4, 2);
+  const std::uint8_t codes[2][4] = {{0xA, 1, 2, 3}, {1, 0xC, 3, 2}};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) pattern->setPixel(x, y, codes[y][x]);
+  }
   s->state().pattern = pattern;
   s->box(1, 0, 4, 2, BoxPattern);
-  EXPECT_EQ(gridOf(*s), rows({"..A.A.", ".C.C..", "..A.A."}));
+  EXPECT_EQ(gridOf(*s), rows({"..F5A.", ".C5F..", "..F5A."}));
+
+  // A first or second colour of 1 leaves those pixels out too.
+  auto out = boxSurface(6, 3);
+  out->state().pattern = pattern;
+  out->setColour(SlotPen, 1);
+  out->setColour(SlotFill, 1);
+  out->box(0, 0, 3, 1, BoxPattern);
+  EXPECT_EQ(gridOf(*out), rows({"A.....", ".C....", "......"}));
 }
 
 // Whatever the style, a box writes only inside both its rectangle and the clip rectangle, and

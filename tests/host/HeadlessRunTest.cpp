@@ -27,8 +27,8 @@ struct Result {
   std::string output;
 };
 
-Result runProgram(const std::string& arguments) {
-  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
+Result runProgram(const std::string& arguments, const std::string& program = R50EMU_PATH) {
+  const std::string command = "'" + program + "' " + arguments + " 2>&1";
   Result result{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -50,7 +50,8 @@ TEST(HeadlessRun, RunsTheDeviceForTheGivenDeviceTimeAndReportsWhatRan) {
   EXPECT_THAT(r.output, HasSubstr("Running now: Idle; ready: none;"));
   EXPECT_THAT(r.output, HasSubstr("Ticks: 100;"));
   EXPECT_THAT(r.output, HasSubstr("Start mode: normal, alarms on."));
-  EXPECT_THAT(r.output, HasSubstr("r50emu.dat"));
+  EXPECT_THAT(r.output, HasSubstr("Flash file: fresh, in memory (no --flash given)\n"));
+  EXPECT_THAT(r.output, HasSubstr("r50emu.ini"));
 }
 
 TEST(HeadlessRun, ATestWordSelectsItsModeAndSilencesTheAlarms) {
@@ -118,6 +119,32 @@ class HeadlessFiles : public ::testing::Test {
 
   std::string folder_;
 };
+
+// The desktop's flash file beside the program is not a headless run's: without --flash a run
+// starts from a fresh flash in memory, so the window's settings never reach a scripted run and
+// the run never changes them.
+TEST_F(HeadlessFiles, WithoutFlashARunLeavesTheDesktopsFlashFileAlone) {
+  const std::string program = path("r50emu");
+  std::filesystem::copy_file(R50EMU_PATH, program);
+  // The desktop's settings: a bank whose checksum fits its bytes.
+  std::string flash(32768, '\xFF');
+  std::uint32_t sum = 0;
+  for (std::size_t i = 4; i < 16384; ++i) {
+    flash[i] = static_cast<char>(i % 7 == 0 ? 0x11 : 0xFF);
+    sum += static_cast<unsigned char>(flash[i]);
+  }
+  for (int i = 0; i < 4; ++i) flash[static_cast<std::size_t>(i)] = static_cast<char>(~sum >> (8 * i));
+  write("r50emu.dat", flash);
+
+  Result r = runProgram("--headless --run-for 500ms", program);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("Flash file: fresh, in memory (no --flash given)\n"));
+  std::ifstream in(path("r50emu.dat"), std::ios::binary);
+  std::string after(40000, '\0');
+  in.read(after.data(), static_cast<std::streamsize>(after.size()));
+  after.resize(static_cast<std::size_t>(in.gcount()));
+  EXPECT_EQ(after, flash);
+}
 
 TEST_F(HeadlessFiles, ARunWritesTheLcdImageAsA320By320PngAtItsEnd) {
   Result r = runProgram("--headless --run-for 2s --flash " + path("flash.dat") +

@@ -95,8 +95,13 @@ TEST(KeyScript, TheFirstBadLineIsReportedWithItsNumberAndNoScriptComesBack) {
       // Past what the device's clock counts in one go.
       {"wait 20day", "line 1: '20day' is not a duration"},
       {"wait 2000000s\nwait 2000000s", "line 2: the script would run longer"},
-      // Bytes that are not text are not echoed as they are.
-      {"tap \x1b[2J", "line 1: unknown key '?[2J'"},
+      // Bytes that are not text are not echoed as they are: escaped as the command line's
+      // messages escape them, while a name in any language reads as it is.
+      {"tap \x1b[2J", "line 1: unknown key '\\x1b[2J'"},
+      {"tap \xFFNT", "line 1: unknown key '\\xffNT'"},
+      {"tap \xC3\x89NT", "line 1: unknown key '\xC3\x89NT'"},
+      // A long piece is cut, never inside a character.
+      {"tap AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xC3\x89", "line 1: unknown key 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

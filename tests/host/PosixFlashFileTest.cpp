@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Checksums.h"
 #include "host/platform/PosixFlashFile.h"
 #include "tests/support/ChildProcess.h"
 
@@ -23,6 +24,20 @@ namespace {
 
 using ::testing::HasSubstr;
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kFlash = 32768;
+constexpr std::size_t kBank = 16384;
+
+// A flash whose bank at `bank` holds `fill` bytes behind a checksum that fits them; the other bytes
+// are `rest`.
+Bytes flashWithBank(std::size_t bank, std::uint8_t fill, std::uint8_t rest = 0xFF) {
+  Bytes flash(kFlash, rest);
+  std::fill(flash.begin() + static_cast<std::ptrdiff_t>(bank + 4),
+            flash.begin() + static_cast<std::ptrdiff_t>(bank + kBank), fill);
+  const std::uint32_t checksum = ~byteSum(flash.data() + bank + 4, static_cast<std::int32_t>(kBank - 4));
+  for (std::size_t i = 0; i < 4; ++i) flash[bank + i] = static_cast<std::uint8_t>(checksum >> (8 * i));
+  return flash;
+}
 
 // A fresh folder for each test, removed with everything in it afterwards.
 class FlashFileFolder : public ::testing::Test {
@@ -59,20 +74,95 @@ TEST_F(FlashFileFolder, AMissingFileIsCreatedErasedForTheOwnerOnly) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
-TEST_F(FlashFileFolder, AnExistingFileIsUsedAsItIs) {
-  put(path("unit.dat"), Bytes(100, 'A'));
+TEST_F(FlashFileFolder, AnExistingFlashFileIsUsedAsItIs) {
+  const Bytes stored = flashWithBank(0, 'A');
+  put(path("unit.dat"), stored);
   PosixFlashFile file(path("unit.dat"));
   ASSERT_TRUE(file.open());
-  EXPECT_EQ(contents(path("unit.dat")), Bytes(100, 'A')) << "opening changes nothing";
+  EXPECT_FALSE(file.hasWarned());
+  EXPECT_EQ(contents(path("unit.dat")), stored) << "opening changes nothing";
 
   Bytes buffer(200, 0);
-  EXPECT_EQ(file.read(50, buffer.data(), buffer.size()), 50u) << "a short file reads short";
+  EXPECT_EQ(file.read(kFlash - 50, buffer.data(), buffer.size()), 50u) << "nothing beyond the file";
   const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ASSERT_TRUE(file.write(90, ten.data(), ten.size()));
   ASSERT_TRUE(file.flush());
   Bytes back(10);
   EXPECT_EQ(file.read(90, back.data(), back.size()), 10u);
   EXPECT_EQ(back, ten);
+}
+
+// Only what the unit's saves can leave in a flash file is taken as one; any other file given by
+// mistake is refused plainly and left exactly as it was.
+TEST_F(FlashFileFolder, AFileThatIsNoFlashIsNeverTouched) {
+  Bytes firstSaveCut(kFlash, 0xFF);
+  std::fill(firstSaveCut.begin() + 4, firstSaveCut.begin() + 300, 0x11);
+  Bytes text(kFlash, 'x');
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* refusal;  // null: taken as the flash
+  } cases[] = {
+      {"erased", Bytes(kFlash, 0xFF), nullptr},
+      {"bank 0 good", flashWithBank(0, 0x22, 0x33), nullptr},
+      {"bank 1 good", flashWithBank(kBank, 0x22, 0x33), nullptr},
+      {"the first save cut short: bank 1 erased", firstSaveCut, nullptr},
+      {"a short text", Bytes(100, 'A'), "is not a flash file (100 bytes, not 32768) and is left as it is"},
+      {"empty", Bytes(), "is not a flash file (0 bytes, not 32768) and is left as it is"},
+      {"longer", Bytes(40000, 0xFF), "is not a flash file (40000 bytes, not 32768) and is left as it is"},
+      {"text of the flash's size", text,
+       "is not a flash file (it holds neither settings nor erased flash) and is left as it is"},
+      {"zeros", Bytes(kFlash, 0),
+       "is not a flash file (it holds neither settings nor erased flash) and is left as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(path("notes.txt"), c.bytes);
+    PosixFlashFile file(path("notes.txt"));
+    ::testing::internal::CaptureStderr();
+    const bool taken = file.open();
+    const Bytes erased(4096, 0xFF);
+    const bool written = file.write(0, erased.data(), erased.size()) && file.flush();
+    const std::string notice = ::testing::internal::GetCapturedStderr();
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(taken);
+      EXPECT_TRUE(written);
+      EXPECT_EQ(notice, "");
+    } else {
+      EXPECT_FALSE(taken);
+      EXPECT_FALSE(written);
+      EXPECT_EQ(notice, "r50emu: the flash file '" + path("notes.txt") + "' " + c.refusal +
+                            "; the settings will not be kept after this run.\n");
+      EXPECT_EQ(contents(path("notes.txt")), c.bytes);
+    }
+  }
+}
+
+// Two runs on one flash file: the second is told the file is in use and keeps its settings in
+// memory, so only one ever writes it. The other run is another process, as it would be.
+TEST_F(FlashFileFolder, AFlashFileInUseIsRefusedToASecondRun) {
+  const std::string file = path("unit.dat");
+  const auto secondRun = [&file] {
+    return test::runInChildProcess([&file](std::string& output) {
+      PosixFlashFile flash(file);
+      ::testing::internal::CaptureStderr();
+      const bool opened = flash.open();
+      output = "opened " + std::to_string(opened) + "; " + ::testing::internal::GetCapturedStderr();
+    });
+  };
+  {
+    PosixFlashFile first(file);
+    ASSERT_TRUE(first.open());
+    const test::ChildOutcome outcome = secondRun();
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, "opened 0; r50emu: the flash file '" + file +
+                                  "' is in use by another emulator; the settings will not be kept "
+                                  "after this run.\n");
+  }
+  // Once the first run has ended, the next one takes the file.
+  const test::ChildOutcome outcome = secondRun();
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.output, "opened 1; ");
 }
 
 TEST_F(FlashFileFolder, WhatCannotServeAsTheFlashIsRefusedWithOneNotice) {
@@ -104,7 +194,7 @@ TEST_F(FlashFileFolder, WhatCannotServeAsTheFlashIsRefusedWithOneNotice) {
 }
 
 TEST_F(FlashFileFolder, AReadOnlyFileStillGivesItsSettings) {
-  put(path("unit.dat"), Bytes(32768, 0x42));
+  put(path("unit.dat"), flashWithBank(0, 0x42));
   ASSERT_EQ(::chmod(path("unit.dat").c_str(), 0400), 0);
   // The superuser may write any file, so as root the check runs as an ordinary user who owns
   // the read-only file.
@@ -167,6 +257,14 @@ TEST_F(FlashFileFolder, TheProgramKeepsItsFlashWhereItIsTold) {
   ASSERT_THAT(output, HasSubstr(notice));
   EXPECT_EQ(output.find(notice), output.rfind(notice));
   EXPECT_THAT(output, HasSubstr("ran 200 ms of device time"));
+
+  // A file that is no flash file: left as it is, and the device runs with its settings in memory.
+  const Bytes notes(500, 'n');
+  put(path("notes.txt"), notes);
+  output = runProgram("--headless --run-for 200ms --flash '" + path("notes.txt") + "'", status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_THAT(output, HasSubstr("is not a flash file (500 bytes, not 32768)"));
+  EXPECT_EQ(contents(path("notes.txt")), notes);
 
   output = runProgram("--headless --flash", status);
   EXPECT_EQ(status, 2);

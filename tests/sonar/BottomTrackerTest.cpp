@@ -6,10 +6,16 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "foundation/Numeric.h"
 #include "foundation/Random.h"
+#include "kernel/KernelLock.h"
+#include "tests/support/ChildProcess.h"
 #include "sonar/SonarBuffers.h"
 
 namespace r50 {
@@ -88,6 +94,37 @@ TEST(BottomTracker, RegimeFollowsTheAcceptedDepthOnTheSamePing) {
   EXPECT_EQ(tracker.regimeIndex(), 0);
   EXPECT_FLOAT_EQ(tracker.regime().LastValidDepth, 24.0f);
   EXPECT_NEAR(result.digitalDepth, (7 * 26.0f + 24.0f) / 8, 1e-4);
+}
+
+// The tick's noise update writes the current regime's record inside its interrupt bracket. A
+// regime move (a new regime, its record copied over from the old one) is done whole before that
+// bracket or after it: while the tick is inside, the move waits, so the tick never writes a record
+// half copied. Run in a process of its own, whose kernel lock is switched on.
+TEST(BottomTracker, ARegimeMoveWaitsWhileTheTickIsInsideItsBracket) {
+  const test::ChildOutcome outcome = test::runInChildProcess([](std::string& output) {
+    kernelLock().enable();
+    BottomTracker tracker;
+    const Ping at26 = Ping::bottomAt(26.0f);
+    track(tracker, at26);
+    track(tracker, at26);
+    // The third ping accepts 26 feet and moves the tracker to regime 1; the tick holds the
+    // kernel lock meanwhile, as its bracket does.
+    std::atomic<bool> moved{false};
+    kernelLock().enter();
+    std::thread task([&] {
+      track(tracker, at26);
+      moved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int regimeSeenByTheTick = tracker.regimeIndex();
+    const bool movedMeanwhile = moved.load();
+    kernelLock().leave();
+    task.join();
+    output = "inside the bracket: regime " + std::to_string(regimeSeenByTheTick) + ", move done " +
+             std::to_string(movedMeanwhile) + "; after it: regime " + std::to_string(tracker.regimeIndex());
+  });
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.output, "inside the bracket: regime 0, move done 0; after it: regime 1");
 }
 
 TEST(BottomTracker, TrackingHoldsTheDepthThroughMissesUntilTheBottomIsLost) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
 
+#include "kernel/KernelLock.h"
 #include "sonar/BottomTracker.h"
 #include "sonar/SonarBuffers.h"
+#include "tests/support/ChildProcess.h"
 
 namespace r50 {
 namespace {
@@ -81,6 +87,33 @@ TEST(SignalConditioner, AdjustingSensitivityClampsAndSetsChartLine) {
     EXPECT_EQ(signal.sensitivityPercent(), c.expected) << c.name;
     EXPECT_EQ(signal.chartLine(), c.chartLine) << c.name;
   }
+}
+
+// The tick's noise update rewrites the sensitivity figures inside its interrupt bracket. A step of
+// the user's sensitivity reads and writes the same figures: while the tick is inside, the step
+// waits whole, so neither loses the other's write. Run in a process of its own, whose kernel lock
+// is switched on.
+TEST(SignalConditioner, ASensitivityStepWaitsWhileTheTickIsInsideItsBracket) {
+  const test::ChildOutcome outcome = test::runInChildProcess([](std::string& output) {
+    kernelLock().enable();
+    Channel channel(manual());
+    channel.signal.setSavedSensitivity(50, 0);
+    std::atomic<bool> done{false};
+    kernelLock().enter();
+    std::thread task([&] {
+      channel.signal.adjustSensitivity(5);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int seenByTheTick = channel.signal.savedSensitivity();
+    const bool doneMeanwhile = done.load();
+    kernelLock().leave();
+    task.join();
+    output = "inside the bracket: " + std::to_string(seenByTheTick) + ", step done " +
+             std::to_string(doneMeanwhile) + "; after it: " + std::to_string(channel.signal.savedSensitivity());
+  });
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.output, "inside the bracket: 50, step done 0; after it: 55");
 }
 
 TEST(SignalConditioner, AutomaticSensitivityFollowsTheNoiseAndKeepsTheUserBias) {

@@ -245,14 +245,15 @@ TEST(DataStoragePersistence, AFailingWriteNeverCostsBothBanks) {
   EXPECT_EQ(file.bytes(), old) << "the very first write failed: nothing changed";
 
   // Writes that are lost without an error (a disk that lies) are caught by the read-back before
-  // the checksum is written, and bank 1 is never touched.
+  // the checksum is written, and the other bank is never touched. With both banks good, bank 1 is
+  // written first and bank 0 still holds the old store.
   MemoryFlashFile lossy(old);
   ASSERT_TRUE(after.useFlash(&lossy));
   lossy.cutAfter(kBank + 100);
   EXPECT_EQ(after.save(), StorageNotKept);
-  EXPECT_TRUE(std::equal(old.begin() + kBank, old.end(), lossy.bytes().begin() + kBank));
+  EXPECT_TRUE(std::equal(old.begin(), old.begin() + kBank, lossy.bytes().begin()));
   DataStorage reloaded;
-  EXPECT_EQ(reloaded.load(&lossy), Loaded::Second);
+  EXPECT_EQ(reloaded.load(&lossy), Loaded::First);
   EXPECT_EQ(imageOf(reloaded), imageOf(before));
 }
 
@@ -281,37 +282,60 @@ TEST(DataStoragePersistence, ASaveFlushesEachStepBeforeTheNext) {
 }
 
 // A power loss at every byte of a save: whatever reached the flash, the next start finds either
-// the old store or the new one, complete. That holds from two good banks, and also when a
-// earlier save was cut short and only one bank is good.
-TEST(DataStoragePersistence, APowerLossAtAnyByteLeavesTheOldOrTheNewStore) {
-  DataStorage before;
-  fillRealisticStore(before);
-  const Bytes bothGood = savedFlash(before);
-  const Bytes oldImage = imageOf(before);
+// the store the unit was running (the one a load takes from the flash before the save) or the new
+// one, complete; never an older one. That holds from two good banks, when an earlier save was cut
+// short and only one bank is good, and when it was cut between the banks, so that bank 0 holds
+// the store the unit runs and bank 1 the one before it.
+TEST(DataStoragePersistence, APowerLossAtAnyByteLeavesTheRunningOrTheNewStore) {
+  DataStorage running;
+  fillRealisticStore(running);
+  const Bytes runningImage = imageOf(running);
+  const Bytes bothGood = savedFlash(running);
+  DataStorage older;
+  fillRealisticStore(older, 2);
+  const Bytes olderFlash = savedFlash(older);
   DataStorage after;
   fillRealisticStore(after, 1);
   const Bytes newImage = imageOf(after);
-  ASSERT_NE(oldImage, newImage);
+  ASSERT_NE(runningImage, newImage);
+  ASSERT_NE(imageOf(older), runningImage);
+  ASSERT_NE(imageOf(older), newImage);
 
+  Bytes runningThenOlder = bothGood;
+  std::copy(olderFlash.begin() + kBank, olderFlash.end(), runningThenOlder.begin() + kBank);
   struct Start {
     const char* name;
-    std::size_t damagedAt;  // a byte of the bank left bad; 0 for none
+    Bytes flash;
   };
-  for (const Start& start : {Start{"both banks good", 0}, Start{"only bank 0 good", kBank + 10},
-                             Start{"only bank 1 good", 10}}) {
+  const auto damaged = [&](std::size_t at) {
+    Bytes flash = bothGood;
+    flash[at] ^= 0x5A;
+    return flash;
+  };
+  const Start starts[] = {
+      {"both banks good", bothGood},
+      {"only bank 0 good", damaged(kBank + 10)},
+      {"only bank 1 good", damaged(10)},
+      {"bank 0 the running store, bank 1 an older one", runningThenOlder},
+  };
+  for (const Start& start : starts) {
     SCOPED_TRACE(start.name);
-    Bytes old = bothGood;
-    if (start.damagedAt != 0) old[start.damagedAt] ^= 0x5A;
+    {
+      MemoryFlashFile file(start.flash);
+      DataStorage unit;
+      ASSERT_NE(unit.load(&file), Loaded::None);
+      ASSERT_EQ(imageOf(unit), runningImage) << "the unit runs the store of the last save";
+    }
 
-    MemoryFlashFile whole(old);
+    MemoryFlashFile whole(start.flash);
     ASSERT_TRUE(after.useFlash(&whole));
     ASSERT_EQ(after.save(), StorageOk);
     const std::size_t total = whole.bytesWritten();
     ASSERT_GT(total, 2 * kBank);
 
-    std::size_t oldLoads = 0, newLoads = 0;
+    std::size_t runningLoads = 0, newLoads = 0;
     for (std::size_t cut = 0; cut <= total; ++cut) {
-      MemoryFlashFile file(old);
+      MemoryFlashFile file(start.flash);
       ASSERT_TRUE(after.useFlash(&file));
       file.cutAfter(cut);
       after.save();
@@ -319,15 +343,15 @@ TEST(DataStoragePersistence, APowerLossAtAnyByteLeavesTheOldOrTheNewStore) {
       const Loaded bank = next.load(&file);
       ASSERT_NE(bank, Loaded::None) << "cut after " << cut << " bytes";
       const Bytes image = imageOf(next);
-      if (image == oldImage) {
-        ++oldLoads;
+      if (image == runningImage) {
+        ++runningLoads;
       } else {
-        ASSERT_EQ(image, newImage) << "cut after " << cut << " bytes: neither the old nor the new store";
+        ASSERT_EQ(image, newImage) << "cut after " << cut << " bytes: neither the running nor the new store";
         ++newLoads;
       }
     }
-    // Until the first bank written is complete the old store comes back; from then on the new.
-    EXPECT_GT(oldLoads, kBank);
+    // Until the first bank written is complete the running store comes back; from then on the new.
+    EXPECT_GT(runningLoads, kBank);
     EXPECT_GT(newLoads, kBank);
   }
 }

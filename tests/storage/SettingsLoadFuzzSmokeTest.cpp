@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -46,6 +49,20 @@ TEST(SettingsLoadFuzzSmoke, ArbitraryAndDamagedImagesLoadSoundly) {
   for (std::size_t size = 0; size < 1400; size += 7) {
     expectSound(Bytes(realistic.begin(), realistic.begin() + static_cast<std::ptrdiff_t>(size)), "short", static_cast<int>(size));
   }
+}
+
+// The fuzz target's seeds: each input that once made it stop is kept there, with its fault fixed.
+// A name of bars, a switch and characters of code 0 once loaded but came back shorter from a
+// save.
+TEST(SettingsLoadFuzzSmoke, TheSeedsOfTheFuzzTargetLoadSoundly) {
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(R50_FUZZ_SEEDS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes flash{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    SCOPED_TRACE(entry.path().filename().string());
+    expectSound(flash, "seed", seeds++);
+  }
+  EXPECT_GT(seeds, 0) << "the seeds are missing from " << R50_FUZZ_SEEDS;
 }
 
 }  // namespace

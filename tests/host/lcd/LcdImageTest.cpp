@@ -4,12 +4,35 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
 #include "tests/host/lcd/PngReading.h"
+
+// Host allocations made by the thread that asks for them to be counted, for checking that a
+// path the firmware's tasks take never calls the host's allocator. The count covers this test
+// program's operator new; everything else it allocates goes on as before.
+namespace {
+thread_local bool countingAllocations = false;
+thread_local int hostAllocations = 0;
+
+void* countedAllocation(std::size_t size) {
+  if (countingAllocations) ++hostAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return countedAllocation(size); }
+void* operator new[](std::size_t size) { return countedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace r50::lcd {
 namespace {
@@ -135,6 +158,26 @@ TEST(LcdImageTest, ScreenCopyHoldsTheContentBeforeTheNextPresentation) {
   EXPECT_EQ(copiedPalette[7], 0xFF191919u);
   lcd.present(first.data());
   EXPECT_EQ(copies, 1);  // served once
+}
+
+// A presentation runs on the firmware's Graphics task: with a Screen Copy pending it takes the
+// copy into a buffer it already has, never one from the host's allocator.
+TEST(LcdImageTest, AScreenCopyTakesNoMemoryFromTheHost) {
+  LcdImage lcd;
+  std::vector<std::uint8_t> first(kFrame, 0x11), second(kFrame, 0x22);
+  std::vector<std::uint8_t> copied(kFrame);
+  lcd.setCopyHandler([&](const std::uint8_t* pixels, const std::uint32_t*) {
+    std::copy(pixels, pixels + kFrame, copied.begin());
+  });
+  for (const auto* frame : {&first, &second, &first}) {
+    lcd.requestCopy();
+    countingAllocations = true;
+    hostAllocations = 0;
+    lcd.present(frame->data());
+    countingAllocations = false;
+    EXPECT_EQ(hostAllocations, 0);
+  }
+  EXPECT_EQ(copied, second) << "the last copy holds the frame shown before the last presentation";
 }
 
 TEST(LcdImageTest, PngHoldsEveryPixelAndTheCurrentPalette) {
