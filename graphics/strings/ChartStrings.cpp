@@ -42,4 +42,17 @@ const LocalizedText kZoneBarAlarm{{
     "H\xC4LYTYS",
 }};
 
+// The depth box's title; Russian "Глубина".
+const LocalizedText kDepth{{
+    "Depth", "Profondeur", "Tiefe", "Profundidad", "Profondit\xE0", "Dybde", "Djup", "|1|Glubina", "Hloubka", "Diepte",
+    "Syvyys",
+}};
+
+// The depth units: feet, fathoms and metres; Russian "фут", "саж" and "м".
+const std::array<LocalizedText, 3> kDepthUnits{{
+    {{"ft", "pi", "ft", "ft", "ft", "fod", "fot", "|1|fut", "ft", "ft", "ft"}},
+    {{"fa", "bra", "fa", "bz", "bs", "fv", "fm", "|1|sav", "s\xE1h", "vd", "syl"}},
+    {{"m", "m", "m", "m", "m", "m", "m", "|1|m", "m", "m", "m"}},
+}};
+
 }  // namespace r50::strings

@@ -33,6 +33,10 @@ extern const LocalizedText kSonarChartStopped;
 extern const LocalizedText kQuestion;
 extern const LocalizedText kAutoRangeZoomQuestion;
 extern const LocalizedText kZoneBarAlarm;
+// The depth box's title and the depth units (feet, fathoms, metres, in the order of the units
+// record's depth choice).
+extern const LocalizedText kDepth;
+extern const std::array<LocalizedText, 3> kDepthUnits;
 
 // The buttons of message boxes (DialogStrings.cpp).
 extern const LocalizedText kYes;

@@ -96,6 +96,7 @@ void ChartPage::refresh() {
   zoom_ = chart::readZoomState();
   keel_ = chart::readKeelOffset();
   unitFactor_ = chart::readDepthUnitFactor();
+  depthUnit_ = chart::readDepthUnit();
   display_ = chart::displayRange(range_.rangeTop, range_.rangeBottom, keel_, unitFactor_);
 
   // The title: the page's name with the keel offset and the simulator, shortened to the room
@@ -488,8 +489,9 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
     c.setFont(font);
     c.drawText(area.left + 6, y, value, TextHalo | TextCapitalsBottom);
     c.setFont(kUnitFont);
-    const char* unit = unitFactor_ == 1.0f ? "ft" : unitFactor_ < 0.2f ? "fa" : "m";
-    c.drawText(area.left + 6 + chart::textWidth(font, value) + 4, y, String(unit), TextHalo | TextCapitalsBottom);
+    const String unit = strings::kDepthUnits[static_cast<std::size_t>(depthUnit_)].text(
+        static_cast<int>(language()));
+    c.drawText(area.left + 6 + chart::textWidth(font, value) + 4, y, unit, TextHalo | TextCapitalsBottom);
   }
   c.setClip(frame());
 }

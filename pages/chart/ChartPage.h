@@ -105,6 +105,7 @@ class ChartPage final : public FormWindow {
   std::int16_t viewHeight_ = 0;
   chart::DisplayRange display_;
   float unitFactor_ = 1.0f;
+  int depthUnit_ = 0;
   float keel_ = 0.0f;
   float depth_ = 0.0f;
   bool depthValid_ = false;

@@ -91,10 +91,21 @@ float readKeelOffset() {
   return std::isfinite(keel) && std::fabs(keel) < 100.0f ? keel : 0.0f;
 }
 
-float readDepthUnitFactor() {
+int readDepthUnit() {
   std::uint8_t bytes[10];
-  if (readBytes(kUnitsRecord, 0, bytes, sizeof bytes) != sizeof bytes) return 1.0f;
-  switch (u16At(bytes + 8)) {
+  if (readBytes(kUnitsRecord, 0, bytes, sizeof bytes) != sizeof bytes) return 0;
+  const int unit = u16At(bytes + 8);
+  return unit <= 2 ? unit : 0;
+}
+
+bool readFahrenheit() {
+  std::uint8_t bytes[8];
+  if (readBytes(kUnitsRecord, 0, bytes, sizeof bytes) != sizeof bytes) return true;
+  return u16At(bytes + 6) == 0;
+}
+
+float readDepthUnitFactor() {
+  switch (readDepthUnit()) {
     case 1:
       return 1.0f / 6.0f;
     case 2:

@@ -45,5 +45,9 @@ void storeChartDataOptions(int slot, const ChartDataOptions& options);
 // (display units per foot).
 float readKeelOffset();
 float readDepthUnitFactor();
+// The units record's depth choice (0 feet, 1 fathoms, 2 metres) and whether temperatures are
+// shown in Fahrenheit.
+int readDepthUnit();
+bool readFahrenheit();
 
 }  // namespace r50::chart

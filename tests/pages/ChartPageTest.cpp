@@ -18,11 +18,13 @@
 #include "kernel/MessageQueue.h"
 #include "pages/chart/ChartDisplay.h"
 #include "pages/chart/ChartPage.h"
+#include "pages/chart/DepthBox.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
 #include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "graphics/DrawingStyle.h"
 #include "ui/WindowEvent.h"
 #include "ui/WindowTable.h"
 
@@ -128,6 +130,28 @@ TEST_F(ChartPageTest, FullChartAndTwiceZoomedMatchTheirPictures) {
   EXPECT_EQ(page.zoomState().step, 1);
   pings(100);
   expectPicture("chart_zoom2.png");
+}
+
+// The depth box of the "Digital Data" page: 90 x 92 at the top left, a depth of 42.5 feet shown in
+// metres and a water temperature of 18.5 degrees Celsius.
+TEST_F(ChartPageTest, DepthBoxMatchesItsPicture) {
+  const std::uint8_t units[32] = {0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 1, 0};
+  dataStorage().store(4, 0, units, sizeof units);
+  const WindowArgs args{WindowIdentity{0, 8, DepthBox::kId}, WindowPlace{0, 0, 90, 92}, manager_.id(), &lock_,
+                        canvas_, &table_, 0};
+  canvas_->setClip(0, 0, 319, 319);
+  canvas_->setColour(SlotFill, 0);
+  canvas_->box(0, 0, 319, 319, BoxFill);
+  page_ = DepthBox::make(args);
+  table_.registerWindow(*page_);
+  page_->dispatch(WindowEvent::Activate);
+  auto depth = makeShared<DepthUpdateMessage>(2);
+  depth->primary = SensorValue{42.5f, 1};
+  eventGenerator().handle(depth);
+  eventGenerator().handle(makeShared<TripleUpdateMessage>(3, std::array<SensorValue, 3>{SensorValue{18.5f, 1}}));
+  EXPECT_EQ(page_->title(), String("Depth"));
+  expectPicture("depth_box.png");
+  dataStorage().remove(4);
 }
 
 // ZIN and ZOUT step through the zoom steps and refuse at either end; on 1003 the left view never
