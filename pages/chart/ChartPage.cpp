@@ -97,6 +97,7 @@ void ChartPage::refresh() {
   keel_ = chart::readKeelOffset();
   unitFactor_ = chart::readDepthUnitFactor();
   depthUnit_ = chart::readDepthUnit();
+  zone_ = chart::readZoneDepths();
   display_ = chart::displayRange(range_.rangeTop, range_.rangeBottom, keel_, unitFactor_);
 
   // The title: the page's name with the keel offset and the simulator, shortened to the room
@@ -518,21 +519,34 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
   int x = area.right;
   c.setFont(kBarFont);
   c.setColour(SlotText, kScaleText);
+  c.setColour(SlotHalo, kHalo);
   FontMetrics metrics{};
   c.fontMetrics(kBarFont, metrics);
   const int line = metrics.lineHeight + 2;
   auto writeDown = [&](int cx, int y, const String& text) {
     for (std::int16_t i = 0; i < text.length(); ++i) {
-      c.drawText(cx, y + i * line, String(text, i, i), TextCentreX);
+      c.drawText(cx, y + i * line, String(text, i, i), TextCentreX | TextHalo);
     }
   };
   if (zone) {
     const int left = x - barWidth + 1;
     c.setColour(SlotFill, kPlainFill);
     c.box(left, area.top + kChartRowsBelowArea, x, area.bottom, BoxFill);
-    // The zone itself is not known to the page yet: the bar shows the word alone.
-    writeDown((left + x) / 2, area.top + kChartRowsBelowArea + 4,
-              strings::kZoneBarAlarm.text(static_cast<int>(language())));
+    // The zone from its upper to its lower depth, and the word written down the bar inside it
+    // when it fits, else above it, else below it. The zone depths are depths below the keel, as
+    // the displayed range is.
+    const int y1 = rowOf(zone_.upper * unitFactor_);
+    const int y2 = rowOf(zone_.lower * unitFactor_);
+    if (y2 - y1 > 2) {
+      c.setColour(SlotFill, kZoneBox);
+      c.box(left + 1, y1, x - 1, y2, BoxThinRaised);
+      c.setColour(SlotFill, kPlainFill);
+    }
+    const String word = strings::kZoneBarAlarm.text(static_cast<int>(language()));
+    const int height = word.length() * line;
+    int wordTop = y1 + 4;
+    if (height > y2 - y1 - 4) wordTop = y1 - height >= f.y1 + 19 ? y1 - height : y2 + 2;
+    writeDown((left + x) / 2, wordTop, word);
     x = left - 1;
   }
   if (zoomBar) {

@@ -106,6 +106,7 @@ class ChartPage final : public FormWindow {
   chart::DisplayRange display_;
   float unitFactor_ = 1.0f;
   int depthUnit_ = 0;
+  chart::ZoneDepths zone_;
   float keel_ = 0.0f;
   float depth_ = 0.0f;
   bool depthValid_ = false;

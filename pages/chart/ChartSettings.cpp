@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kOffsetRecord = 10;
 constexpr int kUnitsRecord = 4;
+constexpr int kAlarmRecord = 9;
 constexpr std::size_t kZoomBytes = 13;
 constexpr std::size_t kOptionBytes = 8;
 
@@ -89,6 +90,24 @@ float readKeelOffset() {
   std::memcpy(&keel, &raw, sizeof keel);
   // An offset from a damaged record is no offset at all.
   return std::isfinite(keel) && std::fabs(keel) < 100.0f ? keel : 0.0f;
+}
+
+ZoneDepths readZoneDepths() {
+  // A flags byte, then the shallow, deep, zone upper and zone lower depths.
+  std::uint8_t bytes[17];
+  ZoneDepths zone;
+  if (readBytes(kAlarmRecord, 0, bytes, sizeof bytes) != sizeof bytes) return zone;
+  float upper = 0.0f;
+  float lower = 0.0f;
+  const std::uint32_t rawUpper = u32At(bytes + 9);
+  const std::uint32_t rawLower = u32At(bytes + 13);
+  std::memcpy(&upper, &rawUpper, sizeof upper);
+  std::memcpy(&lower, &rawLower, sizeof lower);
+  if (std::isfinite(upper) && std::isfinite(lower) && upper >= 0.0f && lower >= upper) {
+    zone.upper = upper;
+    zone.lower = lower;
+  }
+  return zone;
 }
 
 int readDepthUnit() {

@@ -45,6 +45,14 @@ void storeChartDataOptions(int slot, const ChartDataOptions& options);
 // (display units per foot).
 float readKeelOffset();
 float readDepthUnitFactor();
+// The zone alarm's upper and lower depths (feet) of the alarm settings, record 9; 20 and 40 when
+// the record is missing or its depths are not usable.
+struct ZoneDepths {
+  float upper = 20.0f;
+  float lower = 40.0f;
+};
+ZoneDepths readZoneDepths();
+
 // The units record's depth choice (0 feet, 1 fathoms, 2 metres) and whether temperatures are
 // shown in Fahrenheit.
 int readDepthUnit();

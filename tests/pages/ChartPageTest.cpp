@@ -119,7 +119,10 @@ class ChartPageTest : public ::testing::Test {
   SharedHandle<FormWindow> page_;
 };
 
-TEST_F(ChartPageTest, FullChartAndTwiceZoomedMatchTheirPictures) {
+// The pictures of the running chart depend on the demo source's course and the shared random
+// generator, which go on from test to test in one program: they are all drawn in this first test,
+// in a fixed order, so that the program and a run of this test alone draw the same.
+TEST_F(ChartPageTest, FullZoomedAndSplitChartsMatchTheirPictures) {
   ChartPage& page = open(1000);
   ASSERT_TRUE(page.hasChart());
   EXPECT_EQ(page.title(), String("Sonar Chart - [Simulator Mode]"));
@@ -130,6 +133,20 @@ TEST_F(ChartPageTest, FullChartAndTwiceZoomedMatchTheirPictures) {
   EXPECT_EQ(page.zoomState().step, 1);
   pings(100);
   expectPicture("chart_zoom2.png");
+  page_->deactivate();
+
+  // The split page 1004: the base view on the left, the zoomed view (2X) on the right with the
+  // zoom bar and the zone alarm bar (zone 20..40 feet).
+  chart::ChartDataOptions options;
+  options.flags |= chart::ChartDataOptions::kZoneBar;
+  chart::storeChartDataOptions(4, options);
+  ChartPage& split = open(1004);
+  ASSERT_TRUE(split.hasChart());
+  EXPECT_TRUE(split.view(0)->isBase());
+  EXPECT_EQ(split.view(1)->zoomStep(), 1);
+  EXPECT_EQ(split.view(0)->visibleWidth(), 320 / 2 - 31);
+  pings(500);
+  expectPicture("chart_split.png");
 }
 
 // The depth box of the "Digital Data" page: 90 x 92 at the top left, a depth of 42.5 feet shown in
