@@ -80,9 +80,13 @@ int ChartPage::maxOffset(int step) const { return viewHeight_ * (1 << step) - vi
 
 std::int16_t ChartPage::engineTopRow(int step) const {
   if (step <= 0) return 0;
-  // The engine takes the first magnified row in rows of the base view.
-  const int zoomedRow = std::max(zoom_.offsets[static_cast<std::size_t>(step)] - kOffsetLead, 0);
-  return static_cast<std::int16_t>(zoomedRow >> step);
+  // The first zoomed row shown; never above the top of the base view.
+  return static_cast<std::int16_t>(std::max(zoom_.offsets[static_cast<std::size_t>(step)] - kOffsetLead, 0));
+}
+
+float ChartPage::depthOfRow(int step, float row) const {
+  const float span = (range_.rangeBottom - range_.rangeTop) * unitFactor_;
+  return display_.top + row * span / static_cast<float>(std::max(viewHeight_ * (1 << step), 1));
 }
 
 // ---- Settings and views ----------------------------------------------------------------------
@@ -433,14 +437,14 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
   const SharedHandle<ChartView>& view = views_[row.view];
   const int rows = std::max(0, area.bottom - chartTop + 1);
   c.setClip(area.left, chartTop, chartRight, area.bottom);
-  int topRowBase = 0;
+  int topRow = 0;
   int viewRows = rows;
   if (hasChart_ && view) {
     const int room = chartRight - area.left + 1;
     const int width = view->visibleWidth();
     const int viewRight = width + kScaleRoom <= room ? chartRight - kScaleRoom : chartRight;
     sonarEngine().drawView(*view, c, viewRight - width + 1, chartTop);
-    topRowBase = view->isBase() ? 0 : view->topRow();
+    topRow = view->isBase() ? 0 : view->topRow();
     viewRows = std::min(rows, static_cast<int>(view->visibleHeight()));
   } else {
     c.box(area.left + 2, chartTop, chartRight - 2, area.bottom - 2, BoxFill);
@@ -449,13 +453,13 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
   const int scaleLeft = chartRight - 2 - scaleWidth;
   if (row.amplitudeStrip && areaWidth >= 106 && hasChart_) {
     const int stripWidth = range_.pingSpeed > 0.0f && areaWidth > 213 ? 2 * kStripWidth : kStripWidth;
-    drawStrip(scaleLeft - 2, stripWidth, chartTop, viewRows, zoomStep, topRowBase);
+    drawStrip(scaleLeft - 2, stripWidth, chartTop, viewRows, zoomStep, topRow);
   }
-  drawScale(scaleLeft, chartTop, viewRows, zoomStep, topRowBase);
+  drawScale(scaleLeft, chartTop, viewRows, zoomStep, topRow);
 
   const float span = (range_.rangeBottom - range_.rangeTop) * unitFactor_;
   const float rowDepth = viewHeight_ > 0 ? span / static_cast<float>(viewHeight_ * (1 << zoomStep)) : 0.0f;
-  const float windowTop = display_.top + static_cast<float>(topRowBase) * span / static_cast<float>(std::max<int>(viewHeight_, 1));
+  const float windowTop = depthOfRow(zoomStep, static_cast<float>(topRow));
   if (zoom_.cursorShown != 0 && !data_.has(chart::ChartDataOptions::kZoneAdjust) && viewHeight_ > 1) {
     const int y = chartTop + zoom_.cursorRow;
     c.setColour(SlotPen, kCursor);
@@ -510,8 +514,7 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
   const float span = (range_.rangeBottom - range_.rangeTop) * unitFactor_;
   const float windowSpan = span / static_cast<float>(1 << zoomStep);
   if (windowSpan <= 0.0f || viewHeight_ <= 0) return;
-  const float windowTop = display_.top + static_cast<float>(zoomStep > 0 ? engineTopRow(zoomStep) : 0) * span /
-                                             static_cast<float>(viewHeight_);
+  const float windowTop = depthOfRow(zoomStep, static_cast<float>(engineTopRow(zoomStep)));
   auto rowOf = [&](float depth) {
     const int row = roundNearest((depth - windowTop) * static_cast<float>(viewHeight_) / windowSpan) + f.y1 + kBarRowOffset;
     return std::clamp(row, f.y1 + 19, f.y2 - 5);
@@ -559,7 +562,7 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
     int innerBottom = 0;
     std::array<int, 2 * (chart::ZoomState::kMaxStep + 1)> boxes{};
     for (int s = 1; s <= chart::ZoomState::kMaxStep; ++s) {
-      const float top = display_.top + static_cast<float>(engineTopRow(s)) * span / static_cast<float>(viewHeight_);
+      const float top = depthOfRow(s, static_cast<float>(engineTopRow(s)));
       boxes[static_cast<std::size_t>(2 * s)] = rowOf(top);
       boxes[static_cast<std::size_t>(2 * s + 1)] = rowOf(top + span / static_cast<float>(1 << s));
     }
@@ -596,7 +599,7 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
   chartRight = x - 1;
 }
 
-void ChartPage::drawStrip(int right, int width, int chartTop, int rows, int zoomStep, int topRowBase) {
+void ChartPage::drawStrip(int right, int width, int chartTop, int rows, int zoomStep, int topRow) {
   SharedHandle<ColumnDataMessage> column;
   {
     EventGenerator& events = eventGenerator();
@@ -614,7 +617,7 @@ void ChartPage::drawStrip(int right, int width, int chartTop, int rows, int zoom
   Canvas& c = canvas();
   c.setColour(SlotPen, kStrip);
   for (int r = 0; r < rows; ++r) {
-    const int baseRow = topRowBase + (r >> zoomStep);
+    const int baseRow = (topRow + r) >> zoomStep;
     const int index = baseRow * count / viewHeight_;
     if (index < 0 || index >= count) continue;
     const int sample = column->samples[static_cast<std::size_t>(index)];
@@ -624,13 +627,13 @@ void ChartPage::drawStrip(int right, int width, int chartTop, int rows, int zoom
   }
 }
 
-void ChartPage::drawScale(int x, int chartTop, int rows, int zoomStep, int topRowBase) {
+void ChartPage::drawScale(int x, int chartTop, int rows, int zoomStep, int topRow) {
   if (rows <= 0 || viewHeight_ <= 0) return;
   const float span = (range_.rangeBottom - range_.rangeTop) * unitFactor_;
   if (!(span > 0.0f)) return;
   Canvas& c = canvas();
   const float rowsPerUnit = static_cast<float>(viewHeight_ * (1 << zoomStep)) / span;
-  const float windowTop = display_.top + static_cast<float>(topRowBase) * span / static_cast<float>(viewHeight_);
+  const float windowTop = depthOfRow(zoomStep, static_cast<float>(topRow));
   const float windowBottom = std::min(display_.bottom, windowTop + static_cast<float>(rows - 1) / rowsPerUnit);
   auto rowOf = [&](float depth) { return chartTop + roundNearest((depth - windowTop) * rowsPerUnit); };
   const bool smallScale = id_ == 1002;

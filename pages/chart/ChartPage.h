@@ -91,14 +91,17 @@ class ChartPage final : public FormWindow {
   void upDown(bool pressed, int direction);
   void followDepth();
   void applyOffsets();
+  // The first row a zoomed view of `step` shows, in rows of that step: its offset less the lead.
   std::int16_t engineTopRow(int step) const;
+  // The displayed depth of a row of zoom step `step`.
+  float depthOfRow(int step, float row) const;
   int maxOffset(int step) const;
 
   Area areaOf(ChartAreaPlace place) const;
   void drawArea(const ChartAreaRow& row, const Area& area);
   void drawBars(const Area& area, int zoomStep, int& chartRight);
-  void drawScale(int x, int chartTop, int rows, int zoomStep, int topRowBase);
-  void drawStrip(int right, int width, int chartTop, int rows, int zoomStep, int topRowBase);
+  void drawScale(int x, int chartTop, int rows, int zoomStep, int topRow);
+  void drawStrip(int right, int width, int chartTop, int rows, int zoomStep, int topRow);
 
   std::uint32_t id_;
   bool hasChart_ = false;

@@ -250,7 +250,7 @@ TEST_F(ChartPageTest, UpDownAskOrMoveTheZoomWindow) {
   page_->dispatch(WindowEvent::DownReleased);
   EXPECT_EQ(page.zoomState().offsets[1], 4 + 8);
   EXPECT_GE(page.zoomState().offsets[2], page.zoomState().offsets[1] * 2);
-  EXPECT_EQ(page.view(0)->topRow(), (12 - 10) / 2);  // base rows under the lead of 10 zoomed rows
+  EXPECT_EQ(page.view(0)->topRow(), 12 - 10);  // the offset less its lead of 10 rows
   EXPECT_EQ(page.acceleration(), ChartPage::kMinAcceleration);
   for (int i = 0; i < 40; ++i) page_->dispatch(WindowEvent::DownPressed);
   EXPECT_GT(page.view(0)->topRow(), 1);
