@@ -40,6 +40,11 @@ constexpr int kOffsetLead = 10;
 constexpr int kScaleRoom = 25;
 constexpr int kStripWidth = 28;
 
+// EXIT pressed this often in a row switches to this page of the page configuration.
+constexpr int kExitsToGlowplot = 4;
+constexpr std::int32_t kGlowplotMode = 3;
+constexpr std::int32_t kGlowplotPage = 5;
+
 // Colours of the page (ColourIds).
 constexpr ColourId kAreaFill = 28;
 constexpr ColourId kAreaLine = 3;
@@ -305,7 +310,11 @@ void ChartPage::keyExit(bool pressed) {
     requestRedraw();
     return;
   }
-  if (!pressed) ++exitCount_;
+  // The fourth EXIT in a row shows the "Glowplot" page: the flasher beside a narrow chart.
+  if (!pressed && ++exitCount_ >= kExitsToGlowplot) {
+    exitCount_ = 0;
+    manager().setLayout(kGlowplotMode, kGlowplotPage);
+  }
   FormWindow::keyExit(pressed);
 }
 

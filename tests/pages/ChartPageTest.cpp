@@ -261,6 +261,19 @@ TEST_F(ChartPageTest, UpDownAskOrMoveTheZoomWindow) {
   EXPECT_EQ(page.zoomState().offsets[0], 0);
 }
 
+// The fourth EXIT in a row asks the group manager for the "Glowplot" page (SetLayout 3, 5); an
+// arrow in between starts the count again; every EXIT is refused as on any full-screen page.
+TEST_F(ChartPageTest, FourthExitInARowShowsTheGlowplotPage) {
+  open(1000);
+  for (int i = 0; i < 3; ++i) key(WindowEvent::ExitPressed);
+  key(WindowEvent::LeftPressed);
+  manager_.take();
+  for (int i = 0; i < 3; ++i) key(WindowEvent::ExitPressed);
+  EXPECT_EQ(manager_.take(), (std::vector<std::string>{"Refuse", "Refuse", "Refuse"}));
+  key(WindowEvent::ExitPressed);
+  EXPECT_EQ(manager_.take(), (std::vector<std::string>{"code 1", "Refuse"}));
+}
+
 // Stored zoom states and chart data options are clamped when they are read.
 TEST_F(ChartPageTest, StoredRecordsAreClamped) {
   const std::uint8_t zoom[13] = {9, 0, 7, 0x00, 0x80, 0xFF, 0xFF, 50, 0, 0, 0, 0, 0x80};
