@@ -261,6 +261,33 @@ TEST_F(ChartPageTest, UpDownAskOrMoveTheZoomWindow) {
   EXPECT_EQ(page.zoomState().offsets[0], 0);
 }
 
+// With the depth cursor shown, Up and Down move the cursor; past the chart's edge the zoom window
+// moves by the overshoot. EXIT hides the cursor and stores that, without a refusal.
+TEST_F(ChartPageTest, DepthCursorMovesThenPushesTheZoomWindow) {
+  RangeRecord range = sonarEngine().getRange();
+  range.autoDepthRange = 0;
+  sonarEngine().setRange(range);
+  chart::ZoomState zoom;
+  zoom.step = 1;
+  zoom.cursorShown = 1;
+  zoom.cursorRow = 5;
+  zoom.offsets[1] = 50;
+  chart::storeZoomState(zoom);
+  ChartPage& page = open(1000);
+  // Acceleration 4..7 moves one row, 8..11 two, 12.. three: the cursor reaches row 0 on the
+  // fifth press, and the 1 + 2 + 2 + 2 + 3 + 3 rows beyond it move the window.
+  for (int i = 0; i < 10; ++i) page_->dispatch(WindowEvent::UpPressed);
+  page_->dispatch(WindowEvent::UpReleased);
+  EXPECT_EQ(page.zoomState().cursorRow, 0);
+  EXPECT_EQ(page.zoomState().offsets[1], 50 - 13);
+  EXPECT_EQ(page.view(0)->topRow(), 50 - 13 - 10);
+  manager_.take();
+  key(WindowEvent::ExitPressed);
+  EXPECT_EQ(manager_.take(), std::vector<std::string>{"Redraw 0"});
+  EXPECT_EQ(chart::readZoomState().cursorShown, 0);
+  EXPECT_EQ(chart::readZoomState().offsets[1], 50 - 13);
+}
+
 // The fourth EXIT in a row asks the group manager for the "Glowplot" page (SetLayout 3, 5); an
 // arrow in between starts the count again; every EXIT is refused as on any full-screen page.
 TEST_F(ChartPageTest, FourthExitInARowShowsTheGlowplotPage) {
