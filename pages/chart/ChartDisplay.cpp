@@ -22,6 +22,10 @@ DisplayRange displayRange(float rangeTop, float rangeBottom, float keelOffset, f
   return range;
 }
 
+bool usableRange(float rangeTop, float rangeBottom) {
+  return std::isfinite(rangeTop) && std::isfinite(rangeBottom) && rangeTop < rangeBottom && rangeBottom <= 10000.0f;
+}
+
 String keelSuffix(float keelOffset, float unitFactor) {
   if (keelOffset == 0.0f) return String();
   String suffix(keelOffset > 0.0f ? " (K+" : " (K");

@@ -40,6 +40,10 @@ struct DisplayRange {
 // foot): the top moves by the keel offset, the bottom is the displayed share of the engine range.
 DisplayRange displayRange(float rangeTop, float rangeBottom, float keelOffset, float unitFactor);
 
+// A range the displays can draw: finite, with top < bottom <= 10000 feet. Any other (a damaged
+// record) is shown as the default range instead.
+bool usableRange(float rangeTop, float rangeBottom);
+
 // " (K+1.5)" or " (K-0.5)" for the keel offset in display units; empty for an offset of 0.
 String keelSuffix(float keelOffset, float unitFactor);
 

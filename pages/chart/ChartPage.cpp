@@ -100,6 +100,10 @@ void ChartPage::refresh() {
   SonarEngine& engine = sonarEngine();
   options_ = engine.getSonarOptions();
   range_ = engine.getRange();
+  if (!chart::usableRange(range_.rangeTop, range_.rangeBottom)) {
+    range_.rangeTop = 0.0f;
+    range_.rangeBottom = RangeRecord::kDefaultBottom;
+  }
   simulator_ = engine.getSimulator();
   data_ = chart::readChartDataOptions(static_cast<int>(id_ - kFirstId));
   zoom_ = chart::readZoomState();
@@ -663,8 +667,10 @@ void ChartPage::drawScale(int x, int chartTop, int rows, int zoomStep, int topRo
   c.setColour(SlotHalo, kHalo);
   // Ticks at the minor steps between the labels.
   const float half = steps.minor / 2.0f;
+  // A mark per row at most, whatever the range.
+  int marks = rows;
   for (float v = static_cast<float>(roundNearest(windowTop / steps.minor) + 1) * steps.minor + 0.0001f;
-       v <= windowBottom - half; v += steps.minor) {
+       v <= windowBottom - half && marks-- > 0; v += steps.minor) {
     if (std::fabs(static_cast<float>(roundNearest(v / steps.major)) * steps.major - v) <= half) continue;
     c.drawImage(cx, rowOf(v), kTickImage, true, false);
   }
@@ -675,8 +681,9 @@ void ChartPage::drawScale(int x, int chartTop, int rows, int zoomStep, int topRo
   const bool bottomShown = rowOf(windowBottom) <= lastRow;
   const int bottomLabelRow = std::min(rowOf(windowBottom), lastRow - metrics.lineHeight / 2);
   c.setFont(fontB);
+  marks = rows;
   for (float v = static_cast<float>(roundNearest(windowTop / steps.major) + 1) * steps.major + 0.0001f;
-       v <= windowBottom; v += steps.major) {
+       v <= windowBottom && marks-- > 0; v += steps.major) {
     const int y = rowOf(v);
     if (y - topLabelRow < metrics.lineHeight || (bottomShown && bottomLabelRow - y < metrics.lineHeight)) continue;
     if (y > lastRow) break;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,25 @@ TEST_F(ChartPageTest, FourthExitInARowShowsTheGlowplotPage) {
   EXPECT_EQ(manager_.take(), (std::vector<std::string>{"code 1", "Refuse"}));
 }
 
+// A range record that cannot be drawn (a bottom that is not a number) shows the default range; a
+// huge finite range is drawn with a mark per row at most, so the paint ends.
+TEST_F(ChartPageTest, ADamagedRangeRecordStillPaints) {
+  for (const float top : {0.0f, -3.0e38f}) {
+    std::uint8_t record[20] = {1, 0, 8, 0};
+    const float bottom = top == 0.0f ? std::numeric_limits<float>::quiet_NaN() : 9000.0f;
+    std::memcpy(record + 4, &top, 4);
+    std::memcpy(record + 8, &bottom, 4);
+    dataStorage().store(7, 0, record, sizeof record);
+    ChartPage& page = open(1000);
+    if (top == 0.0f) {
+      EXPECT_NEAR(page.displayed().bottom, 100.0f, 0.01f);
+    }
+    page_->dispatch(WindowEvent::PaintNormal);
+    page_->deactivate();
+  }
+  dataStorage().remove(7);
+}
+
 // Stored zoom states and chart data options are clamped when they are read.
 TEST_F(ChartPageTest, StoredRecordsAreClamped) {
   const std::uint8_t zoom[13] = {9, 0, 7, 0x00, 0x80, 0xFF, 0xFF, 50, 0, 0, 0, 0, 0x80};
@@ -360,6 +381,20 @@ TEST(ChartDisplayTest, KeelSuffixStepsTitlesAndLabels) {
   EXPECT_LE(chart::textWidth(9, shortened), room);
   EXPECT_EQ(shortened.find(String("...")), shortened.length() - 3);
   EXPECT_EQ(chart::shortenTitle(title, 9, room + 10), title);
+
+  struct RangeCase {
+    float top;
+    float bottom;
+    bool usable;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const RangeCase& c : {RangeCase{0.0f, 115.5f, true}, RangeCase{-2.0f, 10000.0f, true},
+                             RangeCase{10.0f, 10.0f, false}, RangeCase{20.0f, 10.0f, false},
+                             RangeCase{0.0f, 10001.0f, false}, RangeCase{nan, 10.0f, false},
+                             RangeCase{0.0f, inf, false}, RangeCase{-inf, 10.0f, false}}) {
+    EXPECT_EQ(chart::usableRange(c.top, c.bottom), c.usable) << c.top << ".." << c.bottom;
+  }
 
   EXPECT_EQ(chart::rangeLabel(0.0f), String("0"));
   EXPECT_EQ(chart::rangeLabel(100.0f), String("100"));
