@@ -27,10 +27,22 @@ bool ChartView::make(std::int16_t visibleWidth, std::int16_t visibleHeight, std:
   if (zoomed) {
     // Magnifications of 2, 4 and 8; a step at or below the base view's copies it 1:1.
     zoomStep_ = static_cast<std::int16_t>(std::clamp<int>(zoomStep, base_->zoomStep_, base_->zoomStep_ + 3));
+    topRow_ = static_cast<std::int16_t>(std::clamp<int>(topRow, 0, maxTopRow()));
   }
-  // A ring Surface of the registry, charged to its memory budget.
-  return graphicsRegistry().createSurface(width_, height_, false, SurfaceOwnMemory, bitmap_) == GraphicsOk &&
-         bitmap_ && bitmap_->valid();
+  // Ring Surfaces of the registry, charged to its memory budget.
+  GraphicsRegistry& registry = graphicsRegistry();
+  if (registry.createSurface(width_, height_, false, SurfaceOwnMemory, bitmap_) != GraphicsOk || !bitmap_ ||
+      !bitmap_->valid()) {
+    return false;
+  }
+  if (zoomed) return true;
+  return registry.createSurface(width_, height_, false, SurfaceOwnMemory, echoes_) == GraphicsOk && echoes_ &&
+         echoes_->valid();
+}
+
+int ChartView::maxTopRow() const {
+  if (isBase()) return 0;
+  return std::max((base_->height_ << magnification()) - visibleHeight_, 0);
 }
 
 int ChartView::ringColumn(int age) const {
@@ -67,9 +79,12 @@ void ChartView::drawOn(Canvas& canvas, int x, int y) const {
 }
 
 void ChartView::fill(std::uint8_t pixelValue) {
-  const PixelMap& pixels = bitmap_->pixels();
   const auto both = static_cast<std::uint8_t>(((pixelValue & 0x0F) << 4) | (pixelValue & 0x0F));
-  std::fill_n(pixels.bytes(), pixels.byteCount(), both);
+  for (const SurfaceHandle* surface : {&bitmap_, &echoes_}) {
+    if (!*surface) continue;
+    const PixelMap& pixels = (*surface)->pixels();
+    std::fill_n(pixels.bytes(), pixels.byteCount(), both);
+  }
 }
 
 void ChartView::restart(std::uint32_t time, std::uint8_t background) {
@@ -83,15 +98,19 @@ void ChartView::restart(std::uint32_t time, std::uint8_t background) {
 }
 
 void ChartView::paintColumn(const std::uint8_t* column, const std::uint8_t* pixelMap) {
-  for (int row = 0; row < height_; ++row) set(writeColumn_, row, pixelMap[column[row]]);
+  for (int row = 0; row < height_; ++row) {
+    const std::uint8_t value = pixelMap[column[row]];
+    set(writeColumn_, row, value);
+    if (echoes_) put(*echoes_, writeColumn_, row, value);
+  }
 }
 
 void ChartView::paintMagnified(int baseColumn, int column) {
   const ChartView& base = *base_;
   const int shift = magnification();
   for (int row = 0; row < height_; ++row) {
-    const int source = topRow_ + (row >> shift);
-    set(column, row, source >= 0 && source < base.height_ ? base.pixel(baseColumn, source) : background_);
+    const int source = (topRow_ + row) >> shift;
+    set(column, row, source >= 0 && source < base.height_ ? base.echoPixel(baseColumn, source) : background_);
   }
 }
 

@@ -65,6 +65,12 @@ class ChartView : public HeapObject {
   int ringColumn(int age) const;
   // The pixel value (0..15) at bitmap position (ring column, row).
   std::uint8_t pixel(int column, int row) const { return bitmap_->pixel(column, row); }
+  // The echoes alone at that position: a base view keeps its columns without fish symbols and
+  // depths as well, so that the zoomed views magnify the echoes and never the symbols drawn on
+  // them. A zoomed view has no such copy and answers with its picture.
+  std::uint8_t echoPixel(int column, int row) const {
+    return echoes_ ? echoes_->pixel(column, row) : bitmap_->pixel(column, row);
+  }
   // The pixel value the picture starts from: the water background.
   std::uint8_t backgroundPixel() const { return background_; }
   const SurfaceHandle& surface() const { return bitmap_; }
@@ -88,7 +94,8 @@ class ChartView : public HeapObject {
   void restart(std::uint32_t time, std::uint8_t background);
   // Paints `column` (height() colour indices) at the write column through `pixelMap`.
   void paintColumn(const std::uint8_t* column, const std::uint8_t* pixelMap);
-  // Paints the write column from the base view's column of the same age, magnified.
+  // Paints the write column from the base view's column of the same age, magnified: zoomed row r
+  // shows base row (top row + r) / 2^s, so the top row counts zoomed rows.
   void paintMagnified(int age, int column);
   // Draws a fish symbol whose right edge lies just older than the column `age` pings old, with its
   // top at `row`, its colours through `pixelMap`. Pixels outside the painted ring or the bitmap
@@ -96,8 +103,11 @@ class ChartView : public HeapObject {
   void drawSymbol(const FishSymbol& symbol, int age, int row, const std::uint8_t* pixelMap);
   // The newest column has been painted at time stamp `time`: the write column moves on.
   void advance(std::uint32_t time, bool reversed);
-  void set(int column, int row, std::uint8_t pixelValue) {
-    std::uint8_t& pair = bitmap_->pixels().row(row)[column >> 1];
+  // The largest top row at which the visible rows still lie inside the base view.
+  int maxTopRow() const;
+  void set(int column, int row, std::uint8_t pixelValue) { put(*bitmap_, column, row, pixelValue); }
+  static void put(Surface& surface, int column, int row, std::uint8_t pixelValue) {
+    std::uint8_t& pair = surface.pixels().row(row)[column >> 1];
     pair = (column & 1) != 0 ? static_cast<std::uint8_t>((pair & 0xF0) | (pixelValue & 0x0F))
                              : static_cast<std::uint8_t>((pair & 0x0F) | (pixelValue << 4));
   }
@@ -113,6 +123,8 @@ class ChartView : public HeapObject {
   std::int16_t topRow_ = 0;
   SharedHandle<ChartView> base_;
   SurfaceHandle bitmap_;
+  // A base view's echoes without symbols (see echoPixel).
+  SurfaceHandle echoes_;
   std::int16_t zoomStep_ = 0;
   float depthPerRow_ = 0.0f;
   std::int16_t channel_ = 0;

@@ -128,8 +128,8 @@ SharedHandle<ChartView> SonarEngine::createView(std::int16_t visibleWidth, std::
 
 void SonarEngine::moveView(ChartView& view, std::int16_t topRow) {
   Mutex::Guard guard(lock_);
-  view.topRow_ = topRow;
   if (view.isBase()) return;
+  view.topRow_ = static_cast<std::int16_t>(std::clamp<int>(topRow, 0, view.maxTopRow()));
   const ChartView& base = *view.baseView();
   const int columns = std::min(view.paintedColumns(), base.paintedColumns());
   for (int age = 0; age < columns; ++age) view.paintMagnified(base.ringColumn(age), view.ringColumn(age));

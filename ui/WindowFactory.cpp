@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pages/chart/ChartPage.h"
+#include "pages/chart/DepthBox.h"
 #include "ui/EmptyPage.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowTable.h"
@@ -11,8 +13,10 @@ namespace r50 {
 namespace {
 
 // The window classes built so far; the pages add their rows here as they are built.
-const std::array<WindowClassRow, 1> kUnitClasses = {{
+const std::array<WindowClassRow, 3> kUnitClasses = {{
     {0, 0, 0, &EmptyPage::make},
+    {0, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
+    {0, DepthBox::kId, DepthBox::kId, &DepthBox::make},
 }};
 
 }  // namespace

@@ -25,6 +25,19 @@ extern const LocalizedText kSplitZoomSonarChart;
 extern const LocalizedText kDigitalData;
 extern const LocalizedText kGlowplot;
 
+// The sonar chart page (ChartStrings.cpp): its title, the title while the chart is stopped, the
+// question before Up or Down move a zoomed view under automatic range, and the word written
+// down the zone alarm bar.
+extern const LocalizedText kSonarChart;
+extern const LocalizedText kSonarChartStopped;
+extern const LocalizedText kQuestion;
+extern const LocalizedText kAutoRangeZoomQuestion;
+extern const LocalizedText kZoneBarAlarm;
+// The depth box's title and the depth units (feet, fathoms, metres, in the order of the units
+// record's depth choice).
+extern const LocalizedText kDepth;
+extern const std::array<LocalizedText, 3> kDepthUnits;
+
 // The buttons of message boxes (DialogStrings.cpp).
 extern const LocalizedText kYes;
 extern const LocalizedText kNo;

@@ -62,8 +62,9 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   // Initialization first; ComponentServer (255) outranks it and runs at once until it blocks;
   // once Initialization blocks, the others run from the highest priority down, Idle last. From
   // then on every tick wakes the EventGenerator; every third tick the Sonar task's ping cycle
-  // runs first and its notifications reach the EventGenerator in the same turn; once a second
-  // the group manager's periodic timer gives it a turn after the EventGenerator's.
+  // runs first and its notifications reach the EventGenerator in the same turn, whose ping event
+  // asks the group manager to redraw the sonar chart; once a second the group manager's periodic
+  // timer gives it a turn after the EventGenerator's.
   std::vector<std::string> seen = lines(outcome.output);
   ASSERT_GE(seen.size(), 8u);
   EXPECT_THAT(std::vector<std::string>(seen.begin(), seen.begin() + 8),
@@ -85,6 +86,9 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
     if (follows(next, {"EventGenerator", "Idle"})) {
       next += 2;
       ++tickTurns;
+    } else if (follows(next, {"Sonar", "EventGenerator", "GroupManager", "Idle"})) {
+      next += 4;
+      ++pingCycles;
     } else if (follows(next, {"Sonar", "EventGenerator", "Idle"})) {
       next += 3;
       ++pingCycles;
@@ -98,7 +102,8 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   }
   EXPECT_GE(pingCycles, 15);
   EXPECT_GE(tickTurns + pingCycles, 49);
-  EXPECT_LE(managerTurns, 1);
+  // The group manager's timer, and the blink phase's change (the chart redraws on it).
+  EXPECT_LE(managerTurns, 2);
   EXPECT_THAT(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(next), seen.end()),
               ElementsAre("running Idle",
                           // The blocked list is in priority order.

@@ -242,19 +242,23 @@ void busEntry(void*) {
   fireAndDrain(client, 53, managers);
   generator.unsubscribe(*h);
 
-  // 45 subscribers at most: A..D and 41 more; the 46th is ignored until a place is free.
+  // 45 subscribers at most: A..D, the unit's own windows (its start-up page) and as many more;
+  // the 46th is ignored until a place is free.
   static std::atomic<int> notified52{0};
   SharedHandle<FakeWindow> extra[42];
+  const int free = EventGenerator::kMaxSubscribers - generator.subscriberCount();
   int accepted = 0;
   for (auto& window : extra) {
     window = makeShared<FakeWindow>(eventBit(52), QueueId::none());
     window->onNotify = [](FakeWindow&, std::uint32_t) { ++notified52; };
     accepted += generator.subscribe(*window) ? 1 : 0;
   }
-  unitLog.add("accepted %d of 42, subscribers %d", accepted, generator.subscriberCount());
+  unitLog.add("accepted %s, subscribers %d", accepted == free ? "every free place" : "a wrong count",
+              generator.subscriberCount());
   client.fireEvent(52);
   pauseTask(100);
-  unitLog.add("notified %d, 46th %d", notified52.load(), extra[41]->notified.load());
+  unitLog.add("notified %s, 46th %d", notified52.load() == accepted ? "the accepted" : "a wrong count",
+              extra[41]->notified.load());
   unitLog.add("after an unsubscribe: %d", generator.unsubscribe(*d) && generator.subscribe(*extra[41]) ? 1 : 0);
   unitDone.store(true);
   for (;;) pauseTask(100000);
@@ -269,7 +273,7 @@ TEST(EventGeneratorEvents, OneRedrawRequestPerGroupManagerQueueAndEvent) {
                                  "fire 13", "A 13", "B 13", "Q1 reason 0",
                                  "events from mismatched messages: 0",
                                  "fire 53", "H 53", "G 53", "G freed",
-                                 "accepted 41 of 42, subscribers 45", "notified 41, 46th 0",
+                                 "accepted every free place, subscribers 45", "notified the accepted, 46th 0",
                                  "after an unsubscribe: 1"));
 }
 

@@ -72,6 +72,7 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheirWindowOfTheBaseView) {
   SharedHandle<ChartView> base = engine().createView(60, 120, 0, 0, 0, true);
   cycles(20);
   // Made late, a zoomed view starts with what the base view already shows.
+  // The top row counts zoomed rows.
   SharedHandle<ChartView> zoomed = engine().createView(40, 60, 2, 30, 0, false);
   ASSERT_TRUE(zoomed);
   ASSERT_EQ(zoomed->magnification(), 2);
@@ -79,7 +80,7 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheirWindowOfTheBaseView) {
   const auto expectMagnified = [&](int topRow) {
     for (int age = 0; age < 25; ++age) {
       for (int row = 0; row < zoomed->height(); ++row) {
-        const int source = topRow + row / 4;
+        const int source = (topRow + row) / 4;
         const std::uint8_t expected = source < base->height() ? base->pixel(base->ringColumn(age), source)
                                                              : zoomed->backgroundPixel();
         ASSERT_EQ(zoomed->pixel(zoomed->ringColumn(age), row), expected) << "age " << age << " row " << row;
@@ -89,6 +90,36 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheirWindowOfTheBaseView) {
   expectMagnified(30);
   engine().moveView(*zoomed, 70);
   expectMagnified(70);
+  // The window stays inside the base view: 120 base rows are 480 zoomed rows, 60 of them shown.
+  engine().moveView(*zoomed, 1000);
+  EXPECT_EQ(zoomed->topRow(), 480 - 60);
+  expectMagnified(480 - 60);
+  engine().moveView(*zoomed, -5);
+  EXPECT_EQ(zoomed->topRow(), 0);
+}
+
+// Fish symbols drawn on a base view are not magnified into the zoomed views made from it later:
+// they magnify the echoes alone.
+TEST_F(ChartViews, ZoomedViewsMagnifyTheEchoesNotTheSymbols) {
+  engine().setSonarOptions(SonarOptions{1, 0, 1, 0});
+  SharedHandle<ChartView> base = engine().createView(200, 300, 0, 0, 0, true);
+  cycles(400);
+  int symbolPixels = 0;
+  for (int column = 0; column < base->width(); ++column) {
+    for (int row = 0; row < base->height(); ++row) {
+      symbolPixels += base->pixel(column, row) != base->echoPixel(column, row) ? 1 : 0;
+    }
+  }
+  ASSERT_GT(symbolPixels, 0) << "no fish drawn in 400 pings";
+  engine().setSonarOptions(SonarOptions{1, 0, 0, 0});
+  SharedHandle<ChartView> zoomed = engine().createView(200, 300, 1, 100, 0, false);
+  ASSERT_TRUE(zoomed);
+  for (int age = 0; age < zoomed->paintedColumns(); ++age) {
+    for (int row = 0; row < zoomed->visibleHeight(); ++row) {
+      ASSERT_EQ(zoomed->pixel(zoomed->ringColumn(age), row), base->echoPixel(base->ringColumn(age), (100 + row) / 2))
+          << "age " << age << " row " << row;
+    }
+  }
 }
 
 TEST_F(ChartViews, APageCanvasGetsTheVisiblePictureNewestColumnAtTheRight) {

@@ -453,7 +453,7 @@ TEST(WindowFactoryTest, MakesTheEmptyPageAndNothingForUnknownIdentities) {
   ASSERT_NE(secondPage, nullptr);
   EXPECT_EQ(secondPage->handle().serial, 1u);
   EXPECT_TRUE(secondPage->fullScreen());
-  for (const WindowIdentity& unknown : {WindowIdentity{0, 8, 1000}, WindowIdentity{1, 8, 1011},
+  for (const WindowIdentity& unknown : {WindowIdentity{0, 8, 999}, WindowIdentity{1, 8, 1011},
                                         WindowIdentity{3, 8, 0}, WindowIdentity{1, 8, 2}}) {
     SharedHandle<ManagedWindow> none;
     EXPECT_EQ(factory.make(unknown, WindowPlace{}, log.id(), none), 4u) << identityText(unknown);

@@ -1,0 +1,71 @@
+// The sonar chart as the unit shows it from a fresh flash: a headless run in virtual time, 30 s of
+// the demo picture on the start-up page, then ZIN and 2 s more. Both screens are compared exactly
+// with their golden pictures in tests/host/golden (R50_UPDATE_GOLDEN=1 writes them again; look at
+// them before committing).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/host/lcd/PngReading.h"
+
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int run(const std::string& arguments, std::string& output) {
+  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void expectGolden(const std::string& picture, const std::string& name) {
+  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/" + name;
+  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
+  }
+  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
+  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
+  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
+  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
+  EXPECT_EQ(actual.palette, expected.palette);
+  EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << picture;
+}
+
+TEST(ChartScreens, FullChartAfterThirtySecondsAndZoomedAfterZin) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "chart_screens";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string full = (folder / "chart_device_full.png").string();
+  const std::string zoomed = (folder / "chart_device_zin.png").string();
+  const std::string script = (folder / "keys.txt").string();
+  {
+    std::ofstream out(script);
+    out << "wait 30s\nscreenshot " << full << "\ntap ZIN\nwait 2s\nscreenshot " << zoomed << "\n";
+  }
+  std::string output;
+  const int status = run("--headless --run-for 33s --flash " + (folder / "flash.dat").string() + " --script " + script,
+                         output);
+  ASSERT_EQ(status, 0) << output;
+  std::printf("chart screens: %s\n", folder.c_str());
+  expectGolden(full, "chart_device_full.png");
+  expectGolden(zoomed, "chart_device_zin.png");
+}
+
+}  // namespace
