@@ -182,6 +182,78 @@ TEST(SonarWatchersDevice, InAFactoryTestModeTheDepthAlarmsRaiseNothing) {
                                  "50.0: 0 active, head -1, silent; watching -D"));
 }
 
+// ---- Zone alarm -------------------------------------------------------------------------------
+
+struct ColumnCase {
+  const char* name;
+  float top;
+  float bottom;
+  std::uint16_t count;
+  int strongAt;  // the one sample at ChartLine, -1 for none
+  float zoneUpper;
+  float zoneLower;
+  bool raised;
+};
+
+// Zone 20..40 ft on a 0..100 ft range of 1000 samples looks at samples 200..399.
+const ColumnCase kColumnCases[] = {
+    {"echo at the zone's first sample", 0, 100, 1000, 200, 20, 40, true},
+    {"echo just below the zone", 0, 100, 1000, 400, 20, 40, false},
+    {"echo at the zone's last sample", 0, 100, 1000, 399, 20, 40, true},
+    {"echo just above the zone", 0, 100, 1000, 199, 20, 40, false},
+    {"echo in the zone again", 0, 100, 1000, 300, 20, 40, true},
+    {"no samples", 0, 100, 0, -1, 20, 40, false},
+    {"echo in the zone again", 0, 100, 1000, 300, 20, 40, true},
+    {"echo in an upside-down zone", 0, 100, 1000, 300, 40, 20, false},
+    {"echo in the zone again", 0, 100, 1000, 300, 20, 40, true},
+    {"echo in an empty zone", 0, 100, 1000, 300, 30, 30, false},
+    {"echo in the zone again", 0, 100, 1000, 300, 20, 40, true},
+    {"zone below the range", 0, 10, 1000, 999, 20, 40, false},
+    {"echo in the zone again", 0, 100, 1000, 300, 20, 40, true},
+    {"empty range", 50, 50, 1000, 300, 20, 40, false},
+    // The part of the zone inside the range is looked at, up to the last sample.
+    {"zone reaching past the range", 0, 30, 1000, 999, 20, 40, true},
+};
+
+void zoneEntry(void*) {
+  waitForTheSonarLink();
+  EventGenerator& generator = eventGenerator();
+  // The demo's own columns would move the alarm too: only this task's columns count.
+  sonarEngine().unsubscribe(SonarEngine::Notification::ColumnData, generator.ownQueue(), 0);
+  sleepUntil(1000);
+  AlarmSettings settings;
+  settings.zoneEnabled = 1;
+  for (const ColumnCase& c : kColumnCases) {
+    settings.zoneUpper = c.zoneUpper;
+    settings.zoneLower = c.zoneLower;
+    generator.setAlarmSettings(settings);
+    SharedHandle<ColumnDataMessage> column = makeShared<ColumnDataMessage>(0);
+    column->chartLine = 200;
+    column->rangeTop = c.top;
+    column->rangeBottom = c.bottom;
+    column->sampleCount = c.count;
+    column->samples = SharedArray<std::uint8_t>::make(c.count);
+    for (std::uint16_t i = 0; i < c.count; ++i) column->samples[i] = i == c.strongAt ? 200 : 199;
+    queueDirectory().send(generator.ownQueue(), column, 12000);
+    std::uint32_t head = 0;
+    std::uint16_t sequence = 0;
+    const bool raised = alarms().activeAt(0, head, sequence) && head == ZoneAlarm;
+    unitLog.add("%s: %s", c.name, raised ? "raised" : "clear");
+  }
+  sleepUntil(2000);
+  unitDone.store(true);
+  for (;;) pauseTask(100000);
+}
+
+TEST(SonarWatchersDevice, TheZoneAlarmLooksOnlyAtTheZonesSamplesAndClearsWhenThereIsNothingToLookAt) {
+  const auto lines = runUnit({{{120, &zoneEntry, nullptr, true, 8192, "Zone"}}, false, StartMode{}, 10000, nullptr,
+                              {kLoggingGroupManager}});
+  std::vector<std::string> expected;
+  for (const ColumnCase& c : kColumnCases) expected.push_back(std::string(c.name) + ": " + (c.raised ? "raised" : "clear"));
+  // The zone alarm has no text: no pop-up is ever asked for.
+  EXPECT_EQ(lines, expected);
+}
+
 // ---- Demo mode --------------------------------------------------------------------------------
 
 void demoEntry(void*) {
