@@ -301,6 +301,48 @@ TEST(SonarWatchersDevice, WithDemoModeOffNoNoticeIsShown) {
                                  "record 86 gone"));
 }
 
+int sensitivityNow() {
+  SonarEngine& engine = sonarEngine();
+  Mutex::Guard guard(engine.lock());
+  return engine.conditioner().savedSensitivity();
+}
+
+void demoOffEntry(void*) {
+  waitForTheSonarLink();
+  sleepUntil(1000);
+  EventGenerator& generator = eventGenerator();
+  SonarEngine& engine = sonarEngine();
+  RangeRecord shallow;
+  shallow.rangeBottom = 20.0f;
+  shallow.chartSpeed = 3;
+  engine.setRange(shallow);
+  engine.setSimulator(SimulatorRecord{1, 4, 0});
+  // Manual sensitivity, with room for the step up.
+  engine.setChartOptions(ChartOptions{32, 0, 1, 0});
+  engine.setSavedSensitivity(SavedSensitivity{90, 0});
+  generator.setDemoMode(1);
+  const int before = sensitivityNow();
+  sleepUntil(1100);
+  generator.setDemoMode(0);
+  const int after = sensitivityNow();
+  const RangeRecord range = engine.getRange();
+  const SimulatorRecord simulator = engine.getSimulator();
+  unitLog.add("demo %u; range %.2f speed %u auto %u; simulator %u chart %d position %u; sensitivity %+d",
+              unsigned(generator.getDemoMode()), double(range.rangeBottom), unsigned(range.chartSpeed),
+              unsigned(range.autoDepthRange), unsigned(simulator.on), int(simulator.chartUsed),
+              unsigned(simulator.simulatePosition), after - before);
+  sleepUntil(2000);
+  unitDone.store(true);
+  for (;;) pauseTask(100000);
+}
+
+TEST(SonarWatchersDevice, SwitchingDemoModeOffStopsTheSimulatorAndRestoresTheDefaultRange) {
+  const auto lines = runUnit({{{120, &demoOffEntry, nullptr, true, 8192, "DemoOff"}}, false, StartMode{}, 10000,
+                              nullptr, {kLoggingGroupManager}});
+  EXPECT_THAT(lines, ElementsAre("demo 0; range 115.52 speed 8 auto 1; simulator 0 chart 4 position 0; sensitivity +2",
+                                 "refresh @1100"));
+}
+
 // ---- Automatic range on the demo --------------------------------------------------------------
 
 struct RangeWatch {
