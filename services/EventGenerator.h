@@ -29,7 +29,10 @@ namespace r50 {
 //   window that wants it is notified and each group manager queue serving such a window gets one
 //   RequestRedraw;
 // - the blink phase (800 ms on, 400 ms off), the processor-load estimate that thins the screen
-//   updates while the device is busy, the per-second duties and the latest sonar values.
+//   updates while the device is busy, the per-second duties and the latest sonar values;
+// - the sonar watchers (EventGeneratorWatchers.cpp): the depth alarms with 2 ft of hysteresis,
+//   the zone alarm, the automatic range, the trip distance, the settings they use (alarms,
+//   offsets, trip, demo mode) and the demo mode's notice, layouts and restart.
 //
 // Lock order: a window's lock, then this object's mutex, then the sonar engine's, Alarms, Audio,
 // the kernel lock. Nothing here fires an event, calls a window or calls another server while

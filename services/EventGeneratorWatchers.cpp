@@ -36,10 +36,17 @@ AlarmSettings EventGenerator::getAlarmSettings() { return readAlarmSettings(); }
 void EventGenerator::setAlarmSettings(const AlarmSettings& settings) {
   storeAlarmSettings(settings);
   sonarEngine().setFishAlarm(settings.fishEnabled != 0);
-  Mutex::Guard guard(mutex_);
-  if (alarmSettings_.shallowEnabled != 0 && settings.shallowEnabled == 0) shallowActive_ = false;
-  if (alarmSettings_.deepEnabled != 0 && settings.deepEnabled == 0) deepActive_ = false;
-  alarmSettings_ = settings;
+  bool zoneSwitchedOff = false;
+  {
+    Mutex::Guard guard(mutex_);
+    if (alarmSettings_.shallowEnabled != 0 && settings.shallowEnabled == 0) shallowActive_ = false;
+    if (alarmSettings_.deepEnabled != 0 && settings.deepEnabled == 0) deepActive_ = false;
+    zoneSwitchedOff = alarmSettings_.zoneEnabled != 0 && settings.zoneEnabled == 0;
+    alarmSettings_ = settings;
+  }
+  // The depth alarms show a pop-up the user can close; the zone alarm only sounds, so once its
+  // watching stops nothing else would ever end it.
+  if (zoneSwitchedOff) alarms().clear(ZoneAlarm);
 }
 
 OffsetSettings EventGenerator::getOffsetSettings() { return readOffsetSettings(); }

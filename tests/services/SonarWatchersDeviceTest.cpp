@@ -240,6 +240,10 @@ void zoneEntry(void*) {
     const bool raised = alarms().activeAt(0, head, sequence) && head == ZoneAlarm;
     unitLog.add("%s: %s", c.name, raised ? "raised" : "clear");
   }
+  // Switching the zone alarm off ends it: it has no pop-up that the user could close.
+  settings.zoneEnabled = 0;
+  generator.setAlarmSettings(settings);
+  unitLog.add("switched off: %u active", unsigned(alarms().activeCount()));
   sleepUntil(2000);
   unitDone.store(true);
   for (;;) pauseTask(100000);
@@ -250,6 +254,7 @@ TEST(SonarWatchersDevice, TheZoneAlarmLooksOnlyAtTheZonesSamplesAndClearsWhenThe
                               {kLoggingGroupManager}});
   std::vector<std::string> expected;
   for (const ColumnCase& c : kColumnCases) expected.push_back(std::string(c.name) + ": " + (c.raised ? "raised" : "clear"));
+  expected.push_back("switched off: 0 active");
   // The zone alarm has no text: no pop-up is ever asked for.
   EXPECT_EQ(lines, expected);
 }
