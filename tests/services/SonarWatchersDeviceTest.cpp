@@ -17,6 +17,7 @@
 #include "host/platform/MemoryFlashFile.h"
 #include "kernel/ComponentDirectory.h"
 #include "kernel/QueueDirectory.h"
+#include "servers/KeyServer.h"
 #include "services/Alarms.h"
 #include "services/Audio.h"
 #include "services/ResetOptions.h"
@@ -296,6 +297,25 @@ TEST(SonarWatchersDevice, AUnitInDemoModeRestartsThenShowsTheNoticeAndAlternates
   EXPECT_THAT(requests,
               ElementsAre("layout 3 5 @4020", "open 2/8/0 @4020", "close 2/8/0 @9020", "layout 3 0 @34020",
                           "open 2/8/0 @34020", "close 2/8/0 @39020"));
+}
+
+// A key used between two notices holds the layout switching off for five quiet notices.
+void demoKeyEntry(void*) {
+  sleepUntil(10000);
+  keyServer().keyPressed(KeyEnter);
+  keyServer().keyReleased(KeyEnter);
+  sleepUntil(39500);
+  unitDone.store(true);
+  for (;;) pauseTask(100000);
+}
+
+TEST(SonarWatchersDevice, AKeyOnADemoUnitStopsTheLayoutSwitching) {
+  UnitRun run{{{120, &demoKeyEntry, nullptr, true, 8192, "Keys"}}, false, StartMode{}, 45000, nullptr,
+              {kLoggingGroupManager}};
+  run.flashPath = flashWith({{DemoModeRecord, {1}}});
+  ASSERT_FALSE(run.flashPath.empty());
+  EXPECT_THAT(runUnit(run), ElementsAre("layout 3 5 @4020", "open 2/8/0 @4020", "close 2/8/0 @9020",
+                                        "open 2/8/0 @34020", "close 2/8/0 @39020"));
 }
 
 TEST(SonarWatchersDevice, WithDemoModeOffNoNoticeIsShown) {
