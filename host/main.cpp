@@ -8,12 +8,15 @@
 
 #include "host/CommandLine.h"
 #include "host/ProgramPaths.h"
+#include "host/TerminationSignals.h"
 #include "host/desktop/DesktopRunner.h"
 #include "host/headless/HeadlessRunner.h"
 #include "host/headless/KeyScript.h"
 
 int main(int argc, char** argv) {
   using namespace r50::host;
+  // Before any thread exists: SIGTERM and SIGINT are taken by the watcher alone.
+  blockTerminationSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const CommandLineResult parsed = parseCommandLine(arguments);
   if (!parsed.commandLine) {

@@ -1,5 +1,7 @@
 #include "services/EventGenerator.h"
 
+#include "servers/GroupManagerRequests.h"
+
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
 #include "kernel/Kernel.h"
@@ -240,8 +242,7 @@ void EventGenerator::fire(std::uint32_t event) {
     for (std::size_t k = 0; k < askedCount && !alreadyAsked; ++k) alreadyAsked = asked[k] == manager;
     if (alreadyAsked) continue;
     asked[askedCount++] = manager;
-    SharedHandle<Message> request = makeShared<RedrawRequestMessage>(mode);
-    if (request) queueDirectory().send(manager, request, kSendTimeoutMs);
+    GroupManagerSender(manager, ownQueue_).requestRedraw(mode);
   }
 }
 

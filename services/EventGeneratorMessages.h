@@ -59,15 +59,4 @@ class FireEventMessage final : public Message {
   std::uint32_t event;
 };
 
-// The group manager's RequestRedraw (component 11, code 10): a window it serves has something new
-// to show. The reason is the delivery mode of the event that caused it: 1 for a ping, 0 for
-// event 13, 2 for every other event.
-class RedrawRequestMessage final : public Message {
- public:
-  static constexpr std::uint16_t kCode = 10;
-  explicit RedrawRequestMessage(std::uint32_t deliveryMode)
-      : Message(GroupManagerId, kCode), reason(deliveryMode) {}
-  std::uint32_t reason;
-};
-
 }  // namespace r50

@@ -5,7 +5,7 @@
 #include "graphics/GraphicsRegistry.h"
 #include "ui/ControlMaker.h"
 #include "ui/WindowEvent.h"
-#include "ui/WindowRequests.h"
+#include "servers/GroupManagerRequests.h"
 #include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/InputControl.h"
@@ -50,10 +50,8 @@ void FormWindow::place(int x, int y, int w, int h, bool centred) {
 
 bool FormWindow::announce(const SharedHandle<FormWindow>& child) {
   if (!child || child->table_ == nullptr || !child->table_->registerWindow(*child)) return false;
-  postWindowRequest(child->owner_,
-                    SharedHandle<Message>(new WindowOpenedRequest(child->owner_, child->identity_, child->handle_,
-                                                                  SharedHandle<ManagedWindow>(child),
-                                                                  child->fullScreen_)));
+  GroupManagerSender(child->owner_, child->owner_)
+      .windowOpened(child->identity_, SharedHandle<ManagedWindow>(child), child->fullScreen_ != 0);
   return true;
 }
 
@@ -235,11 +233,11 @@ void FormWindow::buildControls(std::span<const FormLayoutRecord> records) {
 
 // ---- Requests ----
 
-void FormWindow::requestRedraw() { postWindowRequest(owner_, SharedHandle<Message>(new RedrawRequest(owner_, 0))); }
+GroupManagerSender FormWindow::manager() const { return GroupManagerSender(owner_, owner_); }
 
-void FormWindow::refuseKey() {
-  postWindowRequest(owner_, SharedHandle<Message>(new WindowRequestMessage(WindowRequest::RefuseKey, owner_)));
-}
+void FormWindow::requestRedraw() { manager().requestRedraw(0); }
+
+void FormWindow::refuseKey() { manager().refuseKey(); }
 
 void FormWindow::refuseOnce() {
   if (keyRefused_ != 0) return;
@@ -247,23 +245,14 @@ void FormWindow::refuseOnce() {
   keyRefused_ = 1;
 }
 
-void FormWindow::windowChanged() {
-  postWindowRequest(owner_, SharedHandle<Message>(new WindowChangedRequest(owner_, handle_, 0)));
-}
+void FormWindow::windowChanged() { manager().windowChanged(this, 0); }
 
-void FormWindow::openWindow(const WindowIdentity& identity) {
-  postWindowRequest(owner_,
-                    SharedHandle<Message>(new WindowIdentityRequest(WindowRequest::OpenWindow, owner_, identity)));
-}
+void FormWindow::openWindow(const WindowIdentity& identity) { manager().openWindow(identity); }
 
-void FormWindow::closeWindow(const WindowIdentity& identity) {
-  postWindowRequest(owner_,
-                    SharedHandle<Message>(new WindowIdentityRequest(WindowRequest::CloseWindow, owner_, identity)));
-}
+void FormWindow::closeWindow(const WindowIdentity& identity) { manager().closeWindow(identity); }
 
 void FormWindow::setKeyRepeat(std::uint32_t key, bool enabled, std::uint32_t interval) {
-  postWindowRequest(owner_, SharedHandle<Message>(new KeyRepeatRequest(owner_, identity_, key, enabled ? 1 : 0,
-                                                                       interval)));
+  manager().setKeyRepeat(identity_, key, enabled, interval);
 }
 
 // ---- Base behaviour of the slots that are not keys or paint ----

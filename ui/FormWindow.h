@@ -12,6 +12,7 @@
 #include "graphics/Rect.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
+#include "servers/GroupManagerRequests.h"
 #include "services/EventSubscriber.h"
 #include "ui/FormLayoutRecord.h"
 #include "ui/ManagedWindow.h"
@@ -107,6 +108,7 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   QueueId ownerQueue() const { return owner_; }
   bool created() const { return created_ != 0; }
   bool fullScreen() const { return fullScreen_ != 0; }
+  bool coversScreen() const override { return fullScreen(); }
   const Rect& frame() const { return frame_; }
   std::int16_t focus() const { return focus_; }
   std::int16_t controlCount() const { return controlCount_; }
@@ -171,6 +173,8 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   void openWindow(const WindowIdentity& identity);
   void closeWindow(const WindowIdentity& identity);
   void setKeyRepeat(std::uint32_t key, bool enabled, std::uint32_t interval);
+  // The group manager's queue that serves this window, with this window's queue as the sender.
+  GroupManagerSender manager() const;
 
   // The focused control as a FocusWidget or an InputControl, or null.
   FocusWidget* focusWidget(int slot) const;

@@ -16,10 +16,14 @@ class ManagedWindow {
   virtual ~ManagedWindow() = default;
   virtual void dispatch(std::uint32_t event) = 0;
   virtual WindowIdentity identity() const = 0;
-  // The manager takes the window off the screen for good (closes the overlay, replaces the
-  // pane): the window leaves the event generator, whose subscriber list holds it by a counted
-  // handle and would otherwise keep it alive and notified. Call it before letting go.
+  // The manager is done with the window (closed, or its layout replaced): it leaves the event
+  // generator, whose subscriber list holds it by a counted handle and would otherwise keep it
+  // alive and notified, and stops whatever else activation started. The manager lets go of it
+  // right after.
   virtual void deactivate() {}
+  // Whether the window hides everything under it (a full-screen window): the panes under a
+  // covering overlay are not drawn.
+  virtual bool coversScreen() const { return false; }
 };
 
 // Where a pane or overlay sits on the screen, in pixels.

@@ -5,7 +5,7 @@
 #include "storage/DataStorage.h"
 #include "ui/PageConfiguration.h"
 #include "ui/ToolkitImages.h"
-#include "ui/WindowRequests.h"
+#include "servers/GroupManagerRequests.h"
 #include "ui/WindowTable.h"
 
 namespace r50 {
@@ -30,11 +30,7 @@ void WindowTable::providerPresent(std::uint32_t component) {
   if (storePresent_ == 0 || graphicsPresent_ == 0 || interfaceServerPresent_ == 0) return;
   interfaceServerPresent_ = 0;
   writeDefaultConfiguration(false);
-  QueueId groupManager;
-  ComponentInfo info;
-  if (componentDirectory().lookup(GroupManagerId, groupManager, info) != 0) return;
-  postWindowRequest(groupManager,
-                    SharedHandle<Message>(new WindowRequestMessage(WindowRequest::StartInterface, QueueId::none())));
+  GroupManagerSender::find().startInterface();
 }
 
 void WindowTable::loadToolkitImages() {

@@ -10,7 +10,7 @@
 #include "services/EventGeneratorMessages.h"
 #include "services/SoundProgram.h"
 #include "sonar/SonarEngine.h"
-#include "ui/WindowRequests.h"
+#include "servers/GroupManagerRequests.h"
 
 namespace r50 {
 
@@ -72,7 +72,7 @@ class EventGeneratorAlarmTimers final : public AlarmTimers {
 };
 
 SharedHandle<Message> windowRequest(std::uint16_t code, QueueId from, const WindowIdentity& window) {
-  return SharedHandle<Message>(new WindowIdentityRequest(code, from, window));
+  return SharedHandle<Message>(new WindowIdentityMessage(code, from, window));
 }
 
 AudioAlarmSound alarmSound;

@@ -5,6 +5,7 @@
 #include "kernel/MessageQueue.h"
 #include "kernel/Mutex.h"
 #include "kernel/ServerRegistration.h"
+#include "servers/GroupManagerRequests.h"
 
 namespace r50 {
 
@@ -17,13 +18,7 @@ void standInTaskEntry(void* argument) {
   auto* queue = new MessageQueue;
   componentDirectory().registerProvider(identity.component, kServerKind, queue->id(), identity.info);
   for (;;) {
-    SharedHandle<Message> message = queue->receive();
-    // The window's Exit and close button ask the group manager to power the unit off; until
-    // the real one runs the power-off sequence, its stand-in ends the program at once.
-    if (identity.component == GroupManagerId && message && message->componentId == GroupManagerId &&
-        message->code == kShutdownRequestCode) {
-      Kernel::instance().shell().requestExit();
-    }
+    queue->receive();
   }
 }
 

@@ -16,9 +16,6 @@ struct StandInIdentity {
   ComponentInfo info;
 };
 
-// The group manager's Shutdown request (component 11), which its stand-in honours.
-inline constexpr std::uint16_t kShutdownRequestCode = 18;
-
 // Own-thread server: the argument is its StandInIdentity.
 void standInTaskEntry(void* identity);
 
@@ -33,5 +30,6 @@ template <const StandInIdentity& Identity>
 void standInHostedEntry(void* registration) {
   registerHostedStandIn(Identity, registration);
 }
+
 
 }  // namespace r50

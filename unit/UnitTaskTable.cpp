@@ -7,6 +7,7 @@
 #include "unit/AudioWiring.h"
 #include "unit/AlarmsWiring.h"
 #include "unit/StandInServers.h"
+#include "unit/UnitGroupManager.h"
 #include "servers/KeyServer.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
 constexpr StandInIdentity kMenuServer{MenuServerId, false, {1, 0, 0}};
 constexpr StandInIdentity kModeServer{ModeServerId, true, {1, 0, 0}};
-constexpr StandInIdentity kGroupManager{GroupManagerId, true, {1, 0, 0}};
-
-void* argument(const StandInIdentity& identity) { return const_cast<StandInIdentity*>(&identity); }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {150, &standInHostedEntry<kModeServer>, nullptr, false, 0, "ModeServer"},
     {140, &eventGeneratorEntry, nullptr, true, 10240, "EventGenerator"},
     {130, &unitAlarmsEntry, nullptr, false, 0, "Alarms"},
-    {100, &standInTaskEntry, argument(kGroupManager), true, 10240, "GroupManager"},
+    {100, &unitGroupManagerEntry, nullptr, true, 10240, "GroupManager"},
 }};
 
 }  // namespace r50

@@ -16,6 +16,7 @@
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
 #include "host/platform/HostPlatform.h"
+#include "host/TerminationSignals.h"
 #include "kernel/Initialization.h"
 #include "unit/UnitTaskTable.h"
 
@@ -115,8 +116,10 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   // answers with another shutdown request.
   QObject::connect(window, &FaceplateWindow::deviceExited, application, [] { QApplication::exit(0); });
   window->move(at.x, at.y);
-
   startDevice(*platform, options.mode, {nullptr, nullptr, kUnitTaskTable});
+  // SIGTERM and SIGINT power the unit off like the window's Exit: the settings are saved, the
+  // window's position written, and the program ends.
+  host::watchTerminationSignals(&host::requestDevicePowerOff, [host] { return host->exitRequested(); });
   window->show();
   window->activateWindow();
   QApplication::exec();

@@ -14,6 +14,7 @@
 
 #include "foundation/DeviceHeap.h"
 #include "host/PrintableText.h"
+#include "host/TerminationSignals.h"
 #include "host/headless/ScriptPlayer.h"
 #include "host/headless/WavFile.h"
 #include "host/platform/SoundTimeline.h"
@@ -185,6 +186,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
                         return lcdImage.writePng(file, &error) ? std::string() : error;
                       });
 
+  // SIGTERM and SIGINT power the unit off; the run then ends as it does after PWR held.
+  watchTerminationSignals(&requestDevicePowerOff, [host] { return host->exitRequested(); });
+
   std::optional<std::uint32_t> end;
   if (options.runForMs != 0) {
     end = options.runForMs;
@@ -229,7 +233,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
          << "Ticks: " << snapshot.ticks << "; task switches: " << snapshot.switches << "\n"
          << "Device heap: " << snapshot.heapInUse << " bytes in use, peak " << snapshot.heapPeak
          << " bytes.\n"
-         << (host->exitRequested() ? "The device powered off.\n" : "");
+         << (host->exitRequested()
+                 ? "The device powered off at " + std::to_string(host->exitAtMs() - start) + " ms.\n"
+                 : std::string());
   if (options.script) {
     report << "Script: " << player.keysSent() << " key presses and releases sent.\n";
   }
@@ -239,8 +245,9 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
 
   int status = 0;
-  if (const ScriptStep* next = player.nextStep()) {
-    // The device powered off before the script ended: what the user asked for did not all happen.
+  // The device powered off before the script ended: what the user asked for did not all happen,
+  // unless all that is left is letting go of keys still held (PWR, held to switch off).
+  if (const ScriptStep* next = player.nextStep(); next != nullptr && !player.onlyReleasesLeft()) {
     errors << "r50emu: the device powered off at " << snapshot.deviceMs
            << " ms; the script from line " << next->line << " on did not run\n";
     if (player.screenshotsLeft()) status = 1;

@@ -49,6 +49,13 @@ bool ScriptPlayer::screenshotsLeft() const {
   return false;
 }
 
+bool ScriptPlayer::onlyReleasesLeft() const {
+  for (std::size_t i = next_; i < script_.steps.size(); ++i) {
+    if (script_.steps[i].kind != ScriptStep::Kind::Release) return false;
+  }
+  return true;
+}
+
 void ScriptPlayer::actOnDueSteps(std::uint32_t elapsedMs) {
   // Each call follows a sleep on the device clock, during which the device took in the keys
   // given before it.

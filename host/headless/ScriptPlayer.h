@@ -41,6 +41,8 @@ class ScriptPlayer {
   // The next step still to come, if any, and whether a screenshot is among those left.
   const ScriptStep* nextStep() const;
   bool screenshotsLeft() const;
+  // Whether every step still to come lets go of a key.
+  bool onlyReleasesLeft() const;
 
   // A screenshot outside the script (the one at the end of a run), taken the same way.
   void takeScreenshot(const std::string& file);

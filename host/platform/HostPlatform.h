@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,13 @@ class HostPlatform final : public Shell {
   lcd::LcdImage& lcd() { return lcd_; }
   DeviceClockWaveOutput& wave() { return *wave_; }
 
-  void requestExit() override { exitRequested_.store(true); }
+  // The device finished its power-off: noted with the device time it happened at.
+  void requestExit() override {
+    exitAtMs_.store(clock_->milliseconds());
+    exitRequested_.store(true);
+  }
   bool exitRequested() const { return exitRequested_.load(); }
+  std::uint32_t exitAtMs() const { return exitAtMs_.load(); }
 
  private:
   PosixThreads threads_;
@@ -41,6 +47,7 @@ class HostPlatform final : public Shell {
   std::unique_ptr<PosixFlashFile> flash_;
   Platform platform_;
   std::atomic<bool> exitRequested_{false};
+  std::atomic<std::uint32_t> exitAtMs_{0};
 };
 
 }  // namespace r50::platform

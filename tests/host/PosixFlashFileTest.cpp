@@ -155,7 +155,10 @@ TEST_F(FlashFileFolder, TheProgramKeepsItsFlashWhereItIsTold) {
   std::string output = runProgram("--headless --run-for 200ms --flash '" + path("unit.dat") + "'", status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_THAT(output, HasSubstr("Flash file: " + path("unit.dat")));
-  EXPECT_EQ(contents(path("unit.dat")), Bytes(32768, 0xFF));
+  // A new unit writes its default settings into the new file.
+  const Bytes saved = contents(path("unit.dat"));
+  EXPECT_EQ(saved.size(), 32768u);
+  EXPECT_NE(saved, Bytes(32768, 0xFF));
 
   // A flash file that cannot be used: the device runs all the same, and the user hears of it once.
   output = runProgram("--headless --run-for 200ms --flash '" + folder_ + "'", status);

@@ -62,7 +62,8 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   // Initialization first; ComponentServer (255) outranks it and runs at once until it blocks;
   // once Initialization blocks, the others run from the highest priority down, Idle last. From
   // then on every tick wakes the EventGenerator; every third tick the Sonar task's ping cycle
-  // runs first and its notifications reach the EventGenerator in the same turn.
+  // runs first and its notifications reach the EventGenerator in the same turn; once a second
+  // the group manager's periodic timer gives it a turn after the EventGenerator's.
   std::vector<std::string> seen = lines(outcome.output);
   ASSERT_GE(seen.size(), 8u);
   EXPECT_THAT(std::vector<std::string>(seen.begin(), seen.begin() + 8),
@@ -79,6 +80,7 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
   std::size_t next = 8;
   int tickTurns = 0;
   int pingCycles = 0;
+  int managerTurns = 0;
   for (;;) {
     if (follows(next, {"EventGenerator", "Idle"})) {
       next += 2;
@@ -86,12 +88,17 @@ TEST(DeviceStartup, StartsEveryTaskInTableOrderAndRunsThemByPriority) {
     } else if (follows(next, {"Sonar", "EventGenerator", "Idle"})) {
       next += 3;
       ++pingCycles;
+    } else if (follows(next, {"EventGenerator", "GroupManager", "Idle"})) {
+      next += 3;
+      ++tickTurns;
+      ++managerTurns;
     } else {
       break;
     }
   }
   EXPECT_GE(pingCycles, 15);
   EXPECT_GE(tickTurns + pingCycles, 49);
+  EXPECT_LE(managerTurns, 1);
   EXPECT_THAT(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(next), seen.end()),
               ElementsAre("running Idle",
                           // The blocked list is in priority order.

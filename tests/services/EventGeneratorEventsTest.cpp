@@ -10,6 +10,7 @@
 #include "kernel/ComponentDirectory.h"
 #include "kernel/IdleTask.h"
 #include "kernel/QueueDirectory.h"
+#include "servers/GroupManagerRequests.h"
 #include "services/Audio.h"
 #include "sonar/SonarEngine.h"
 #include "tests/services/UnitRun.h"
@@ -152,9 +153,9 @@ void logNotify(FakeWindow& window, std::uint32_t event) { unitLog.add("%s %u", w
 // Takes every redraw request `queue` holds, as "NAME reason R" lines, and anything else as "NAME ?".
 void drainRedraws(MessageQueue& queue, const char* name) {
   for (SharedHandle<Message> message; queue.get(message) == ResultOk;) {
-    const auto* redraw = dynamic_cast<const RedrawRequestMessage*>(message.get());
-    if (redraw != nullptr && redraw->componentId == GroupManagerId && redraw->code == 10) {
-      unitLog.add("%s reason %u", name, redraw->reason);
+    const auto* redraw = dynamic_cast<const WordMessage*>(message.get());
+    if (redraw != nullptr && redraw->componentId == GroupManagerId && redraw->code == RequestRedrawCode) {
+      unitLog.add("%s reason %u", name, redraw->value);
     } else {
       unitLog.add("%s ?", name);
     }

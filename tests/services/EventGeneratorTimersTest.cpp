@@ -67,7 +67,9 @@ void expiryEntry(void*) {
 }
 
 TEST(EventGeneratorTimers, EachExpiresOnItsTick) {
-  const auto lines = runUnit({{{120, &expiryEntry, nullptr, true, 4096, "Timers"}}});
+  UnitRun run{{{120, &expiryEntry, nullptr, true, 4096, "Timers"}}};
+  run.replacedRows = {kQuietGroupManager};
+  const auto lines = runUnit(run);
   // ms / 20 ticks after arming, rounded down; 0 ms on the next tick; a periodic timer below
   // 20 ms every tick. Timers due on the same tick expire in no particular order.
   EXPECT_THAT(lines, UnorderedElementsAre("cancel with a stranger's queue: 0", "cancel: 1", "once 1 @1", "once 2 @2",
@@ -113,7 +115,9 @@ void capacityEntry(void*) {
 }
 
 TEST(EventGeneratorTimers, TheFiftyFirstIsRefusedUntilAPlaceIsFree) {
-  const auto lines = runUnit({{{120, &capacityEntry, nullptr, true, 4096, "Timers"}}});
+  UnitRun run{{{120, &capacityEntry, nullptr, true, 4096, "Timers"}}};
+  run.replacedRows = {kQuietGroupManager};
+  const auto lines = runUnit(run);
   EXPECT_THAT(lines, ElementsAre("armed 50 of 50", "51st: 0", "after a cancel: 1", "after an expiry: 1",
                                  "refused fired: 0, cancelled fired: 0", "armed after stop: 0", "late expiries: 0"));
 }

@@ -25,7 +25,7 @@
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
 #include "tests/services/UnitRun.h"
-#include "ui/WindowRequests.h"
+#include "servers/GroupManagerRequests.h"
 
 namespace r50::test {
 namespace {
@@ -60,14 +60,15 @@ void groupManagerEntry(void*) {
     SharedHandle<Message> message = queue->receive();
     if (!message || message->componentId != GroupManagerId) continue;
     const unsigned t = now();
-    if (const auto* layout = dynamic_cast<const LayoutRequestMessage*>(message.get())) {
+    if (const auto* layout = dynamic_cast<const SetLayoutMessage*>(message.get())) {
       unitLog.add("layout %d %d @%u", int(layout->mode), int(layout->page), t);
-    } else if (const auto* word = dynamic_cast<const WordRequestMessage*>(message.get())) {
+    } else if (const auto* word = dynamic_cast<const WordMessage*>(message.get());
+               word != nullptr && message->code == SetLanguageCode) {
       unitLog.add("language %u @%u", unsigned(word->value), t);
-    } else if (message->code == GroupManagerRequests::kRefreshAll) {
+    } else if (message->code == RefreshAllCode) {
       unitLog.add("refresh @%u", t);
-    } else if (const auto* window = dynamic_cast<const WindowIdentityRequest*>(message.get())) {
-      unitLog.add("%s %u/%u/%u @%u", window->code == WindowRequest::OpenWindow ? "open" : "close",
+    } else if (const auto* window = dynamic_cast<const WindowIdentityMessage*>(message.get())) {
+      unitLog.add("%s %u/%u/%u @%u", window->code == OpenWindowCode ? "open" : "close",
                   unsigned(window->identity.category), unsigned(window->identity.group),
                   unsigned(window->identity.id), t);
     }

@@ -70,6 +70,14 @@ struct UnitRun {
   std::string flashPath = {};
 };
 
+// A group manager row that only waits: for tests that count every timer the unit has armed (the
+// real manager keeps a periodic one).
+inline void quietGroupManagerEntry(void*) {
+  auto* queue = new MessageQueue;
+  for (;;) queue->receive();
+}
+inline const TaskRow kQuietGroupManager{100, &quietGroupManagerEntry, nullptr, true, 4096, "GroupManager"};
+
 // The lines the test's tasks logged; a run that does not finish gives one line saying so.
 inline std::vector<std::string> runUnit(const UnitRun& run) {
   ChildOutcome outcome = runInChildProcess(

@@ -8,7 +8,8 @@
 
 #include "kernel/MessageQueue.h"
 #include "services/EventSubscriber.h"
-#include "ui/WindowRequests.h"
+#include "servers/GroupManagerRequests.h"
+#include "ui/FormWindow.h"
 #include "ui/WindowServices.h"
 
 namespace r50::test {
@@ -32,19 +33,22 @@ class RequestLog {
 
   static std::string describe(const Message& m) {
     if (m.componentId != GroupManagerId) return "other";
-    if (const auto* r = dynamic_cast<const WindowIdentityRequest*>(&m)) {
-      return std::string(m.code == WindowRequest::OpenWindow ? "Open " : "Close ") + identityText(r->identity);
+    if (const auto* r = dynamic_cast<const WindowIdentityMessage*>(&m)) {
+      return std::string(m.code == OpenWindowCode ? "Open " : "Close ") + identityText(r->identity);
     }
-    if (const auto* r = dynamic_cast<const RedrawRequest*>(&m)) return "Redraw " + std::to_string(r->reason);
-    if (const auto* r = dynamic_cast<const KeyRepeatRequest*>(&m)) {
+    if (const auto* r = dynamic_cast<const WordMessage*>(&m); r != nullptr && m.code == RequestRedrawCode) {
+      return "Redraw " + std::to_string(r->value);
+    }
+    if (const auto* r = dynamic_cast<const KeyRepeatMessage*>(&m)) {
       return "Repeat " + std::to_string(r->key) + " " + std::to_string(r->enabled) + " " + std::to_string(r->interval);
     }
-    if (dynamic_cast<const WindowChangedRequest*>(&m) != nullptr) return "Changed";
-    if (const auto* r = dynamic_cast<const WindowOpenedRequest*>(&m)) {
-      return "Opened " + identityText(r->identity) + " #" + std::to_string(r->handle.serial);
+    if (m.code == WindowChangedCode) return "Changed";
+    if (const auto* r = dynamic_cast<const WindowOpenedMessage*>(&m)) {
+      const auto* window = dynamic_cast<const FormWindow*>(r->window.get());
+      return "Opened " + identityText(r->identity) + " #" + std::to_string(window ? window->handle().serial : 0);
     }
-    if (m.code == WindowRequest::RefuseKey) return "Refuse";
-    if (m.code == WindowRequest::StartInterface) return "Start";
+    if (m.code == RefuseKeyCode) return "Refuse";
+    if (m.code == StartInterfaceCode) return "Start";
     return "code " + std::to_string(m.code);
   }
 

@@ -16,7 +16,7 @@
 #include "kernel/IdleTask.h"
 #include "kernel/Initialization.h"
 #include "kernel/MessageQueue.h"
-#include "unit/StandInServers.h"
+#include "servers/GroupManager.h"
 #include "servers/KeyServer.h"
 #include "tests/support/ChildProcess.h"
 
@@ -55,11 +55,9 @@ constexpr TaskRow kRecorderTable[] = {
     {100, &recorderEntry, nullptr, true, 4096, "GroupManager"},
 };
 
-constexpr StandInIdentity kGroupManagerStandIn{GroupManagerId, true, {1, 0, 0}};
-constexpr TaskRow kStandInTable[] = {
+constexpr TaskRow kManagerTable[] = {
     {0, &idleTaskEntry, nullptr, true, 3000, "Idle"},
-    {100, &standInTaskEntry, const_cast<StandInIdentity*>(&kGroupManagerStandIn), true, 4096,
-     "GroupManager"},
+    {100, &groupManagerEntry, nullptr, true, 10240, "GroupManager"},
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -98,11 +96,11 @@ TEST(KernelDeviceLink, KeysAndRequestsReachTheDeviceWhenMade) {
                           "manager 12/1 key 6 @200", "manager 11/13 @300", "manager 11/18 @400"));
 }
 
-TEST(KernelDeviceLink, ShutdownEndsTheProgramThroughTheGroupManagersStandIn) {
+TEST(KernelDeviceLink, ShutdownEndsTheProgramThroughTheGroupManager) {
   test::ChildOutcome outcome = test::runInChildProcess([](std::string& output) {
     auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
     auto sleeper = host->clock().createSleeper();
-    startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kStandInTable});
+    startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kManagerTable});
     KernelDeviceLink link;
     sleeper->sleepUntil(100);
     output += std::string("exit before ") + (host->exitRequested() ? "yes" : "no") + "\n";
