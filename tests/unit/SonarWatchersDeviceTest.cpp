@@ -1,6 +1,10 @@
 // The sonar watchers on the running unit in virtual time: the depth alarms from depth reports,
 // the demo mode of a unit whose flash has it switched on (restart, notice, layouts), the
 // automatic range on the demo picture from a fresh flash, and the trip distance.
+//
+// A test program of its own: these runs find the group manager through the component directory,
+// and the services' in-process tests register one in the test program itself, which a unit
+// forked from it would find before its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
