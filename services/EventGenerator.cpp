@@ -303,7 +303,7 @@ void EventGenerator::tick() {
     Mutex::Guard guard(mutex_);
     voltage_ = volts;
   }
-  // The demo-mode notice of the sonar watchers runs here, once they are part of the unit.
+  runDemoNotice();
   bool screenUpdate = false;
   {
     Mutex::Guard guard(mutex_);
@@ -315,7 +315,9 @@ void EventGenerator::tick() {
 // ---- Start-up coordination --------------------------------------------------------------------
 
 void EventGenerator::providerKnown(std::uint32_t component) {
+  bool readSettings = false;
   bool playEnvelope = false;
+  bool applySettings = false;
   bool linkTheSonar = false;
   EnvelopePlayer player = nullptr;
   {
@@ -324,21 +326,32 @@ void EventGenerator::providerKnown(std::uint32_t component) {
       if (provider.component == component) provider.known = true;
     }
     auto known = [this](ProviderIndex index) { return providers_[index].known; };
-    // When the settings store arrives the watchers read the trip distance and their settings
-    // (and when the event generator and the store are both known, the alarm and offset
-    // settings); the watchers are not part of the unit yet. The graphics component needs no
-    // client here: drawing is a direct call.
+    // The graphics component needs no client here: drawing is a direct call.
+    if (component == DataStorageId && !steps_.settingsRead) {
+      steps_.settingsRead = true;
+      readSettings = true;
+    }
     if (known(AudioKnown) && known(DataStorageKnown) && !steps_.envelopePlayed) {
       steps_.envelopePlayed = true;
       playEnvelope = true;
       player = envelopePlayer_.load();
+    }
+    if (known(OwnKnown) && known(DataStorageKnown) && !steps_.watcherSettingsApplied) {
+      steps_.watcherSettingsApplied = true;
+      applySettings = true;
     }
     if (known(SonarKnown) && known(DataStorageKnown) && known(GraphicsKnown) && !steps_.sonarLinked) {
       steps_.sonarLinked = true;
       linkTheSonar = true;
     }
   }
+  // Each step calls other servers, so it runs with the mutex released.
+  if (readSettings) {
+    readStoredWatcherState();
+    reloadSettings();
+  }
   if (playEnvelope && player != nullptr) player(StartupEnvelope{});
+  if (applySettings) applyWatcherSettings();
   if (linkTheSonar) linkSonar();
   // Reopening the data port after every notification belongs to the serial link, which is not
   // part of the unit yet.
@@ -351,8 +364,13 @@ void EventGenerator::linkSonar() {
   for (SonarEngine::Notification list : kSonarNotifications) {
     engine.subscribe(list, own, 0, SonarEngine::kFullColumn);
   }
-  // The demo mode (record 85) and its restart belong to the sonar watchers, which are not part
-  // of the unit yet.
+  // A unit in demo mode starts over from its factory settings.
+  const std::uint8_t demo = readDemoMode();
+  {
+    Mutex::Guard guard(mutex_);
+    demoMode_ = demo;
+  }
+  if (demo != 0) demoRestart();
 }
 
 // ---- Sonar notifications ----------------------------------------------------------------------
@@ -373,9 +391,8 @@ void EventGenerator::depthUpdate(const DepthUpdateMessage& message) {
     primaryDepth_ = message.primary;
     secondaryDepth_ = message.secondary;
     primaryIsFrequency0_ = message.primaryIsFrequency0;
-    // The depth alarms and the automatic range watch the depth here, once they are part of the
-    // unit.
   }
+  watchDepth(message);
   fire(EventPingThinned);
 }
 
@@ -391,9 +408,8 @@ void EventGenerator::valueUpdate(const ValueUpdateMessage& message) {
   {
     Mutex::Guard guard(mutex_);
     speed_ = message.value;
-    // The trip distance is integrated from the speed here, once the watchers are part of the
-    // unit.
   }
+  integrateSpeed(message);
   fire(EventSpeed);
 }
 
@@ -401,10 +417,12 @@ void EventGenerator::columnData(const SharedHandle<Message>& message) {
   SharedHandle<ColumnDataMessage> column(static_cast<ColumnDataMessage*>(message.get()));
   // The previous record is let go of after the mutex is released.
   SharedHandle<ColumnDataMessage> previous;
-  Mutex::Guard guard(mutex_);
-  previous = std::move(latestColumn_);
-  latestColumn_ = std::move(column);
-  // The zone alarm looks at the column here, once the watchers are part of the unit.
+  {
+    Mutex::Guard guard(mutex_);
+    previous = std::move(latestColumn_);
+    latestColumn_ = column;
+  }
+  watchZone(*column);
 }
 
 void EventGenerator::sensitivityUpdate(const SensitivityUpdateMessage& message) {
@@ -489,13 +507,12 @@ std::int16_t EventGenerator::activeChartChannel() {
 }
 
 void EventGenerator::setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord) {
-  Mutex::Guard guard(mutex_);
-  soundSettings_ = {firstWord, secondWord};
+  soundSettings_.store(static_cast<std::uint64_t>(secondWord) << 32 | firstWord, std::memory_order_release);
 }
 
 std::array<std::uint32_t, 2> EventGenerator::soundSettings() {
-  Mutex::Guard guard(mutex_);
-  return soundSettings_;
+  const std::uint64_t words = soundSettings_.load(std::memory_order_acquire);
+  return {static_cast<std::uint32_t>(words), static_cast<std::uint32_t>(words >> 32)};
 }
 
 void EventGenerator::setConnected(bool connected) {

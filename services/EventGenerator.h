@@ -11,8 +11,11 @@
 #include "kernel/Message.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
+#include "services/AutoRangeTable.h"
+#include "services/DemoNotice.h"
 #include "services/EventGeneratorMessages.h"
 #include "services/EventSubscriber.h"
+#include "services/WatcherSettings.h"
 #include "sonar/SonarMessages.h"
 
 namespace r50 {
@@ -26,7 +29,10 @@ namespace r50 {
 //   window that wants it is notified and each group manager queue serving such a window gets one
 //   RequestRedraw;
 // - the blink phase (800 ms on, 400 ms off), the processor-load estimate that thins the screen
-//   updates while the device is busy, the per-second duties and the latest sonar values.
+//   updates while the device is busy, the per-second duties and the latest sonar values;
+// - the sonar watchers (EventGeneratorWatchers.cpp): the depth alarms with 2 ft of hysteresis,
+//   the zone alarm, the automatic range, the trip distance, the settings they use (alarms,
+//   offsets, trip, demo mode) and the demo mode's notice, layouts and restart.
 //
 // Lock order: a window's lock, then this object's mutex, then the sonar engine's, Alarms, Audio,
 // the kernel lock. Nothing here fires an event, calls a window or calls another server while
@@ -138,7 +144,8 @@ class EventGenerator : public HeapObject {
   // The battery is never low on the emulated unit.
   bool batteryLow() { return false; }
   // A copy of the two words of the sound settings as last set (the audio component tells it);
-  // the Alarms server takes from it whether sounds are on and the sound style.
+  // the Alarms server takes from it whether sounds are on and the sound style. Kept apart from
+  // the mutex: the Alarms server reads it while the event generator may be raising an alarm.
   void setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord);
   std::array<std::uint32_t, 2> soundSettings();
   // Set when a computer has announced itself on the data port.
@@ -146,10 +153,47 @@ class EventGenerator : public HeapObject {
   bool connected();
   // Which of the start-up steps have run (for inspection).
   struct StartupSteps {
+    bool settingsRead = false;
     bool envelopePlayed = false;
+    bool watcherSettingsApplied = false;
     bool sonarLinked = false;
   };
   StartupSteps startupSteps();
+
+  // ---- Sonar watchers' settings (any task; EventGeneratorWatchers.cpp) ------------------------
+  // Each reader falls back to the default and writes it when the record is missing or short.
+  AlarmSettings getAlarmSettings();
+  // Stores record 9, hands the fish alarm flag to the sonar engine and takes the record over; a
+  // depth alarm that is switched off stops counting as active (the alarm itself is not cleared).
+  void setAlarmSettings(const AlarmSettings& settings);
+  OffsetSettings getOffsetSettings();
+  // Stores record 10 and takes over the keel offset and the speed calibration.
+  void setOffsetSettings(const OffsetSettings& settings);
+  std::uint8_t getDemoMode();
+  // Stores record 85 and applies it. Switching demo mode off switches the sonar simulator off,
+  // writes the default range, raises the sensitivity by 2 and asks the group manager to refresh.
+  void setDemoMode(std::uint8_t on);
+  // The trip distance back to 0 (record 13).
+  void resetTrip();
+  // Reads the alarm, offset and sound settings and sets them again, then has the sonar engine
+  // do the same with its own (start-up, and Reset Options after the records were removed).
+  void reloadSettings();
+
+  // ---- Sonar watchers' state (any task) -------------------------------------------------------
+  // The reported depth plus the keel offset.
+  SensorValue adjustedDepth();
+  SensorValue adjustedSecondaryDepth();
+  // The speed with the calibration applied, in knots.
+  SensorValue calibratedSpeed();
+  // Nautical miles since the last reset.
+  double tripDistance();
+  struct DepthAlarmState {
+    bool shallow = false;
+    bool deep = false;
+  };
+  DepthAlarmState depthAlarms();
+  DemoNotice& demoNotice() { return demoNotice_; }
+  const AutoRangeTable& autoRangeTable() const { return autoRange_; }
 
  private:
   // A timer in the timer table: its period (0 for a one-shot) and the tick it is due at.
@@ -192,6 +236,17 @@ class EventGenerator : public HeapObject {
   void sendExpiries(const std::array<Expiry, kTimerCapacity>& due, std::int16_t count);
   void linkSonar();
 
+  // Sonar watchers (EventGeneratorWatchers.cpp); called with the mutex released.
+  void readStoredWatcherState();
+  void applyWatcherSettings();
+  void watchDepth(const DepthUpdateMessage& message);
+  void runAutoRange(float depthFeet);
+  void watchZone(const ColumnDataMessage& column);
+  void integrateSpeed(const ValueUpdateMessage& message);
+  void runDemoNotice();
+  void demoRestart();
+  bool graphicsKnown();
+
   Mutex mutex_;
   QueueId ownQueue_ = QueueId::none();
   std::uint32_t tickCount_ = 0;
@@ -222,8 +277,27 @@ class EventGenerator : public HeapObject {
   std::uint16_t sensitivity_ = 0;
   SharedHandle<ColumnDataMessage> latestColumn_;
   std::int16_t activeChartChannel_ = 0;
-  std::array<std::uint32_t, 2> soundSettings_{};
+  // First word in the low half, second in the high half.
+  std::atomic<std::uint64_t> soundSettings_{0};
   bool connected_ = false;
+
+  // Sonar watchers.
+  AlarmSettings alarmSettings_;
+  OffsetSettings offsets_;
+  bool shallowActive_ = false;
+  bool deepActive_ = false;
+  SensorValue adjustedPrimary_;
+  SensorValue adjustedSecondary_;
+  SensorValue calibratedSpeed_;
+  // The device clock at the last valid speed report, and whether there was one since the timing
+  // (re)started: the virtual clock starts at 0, so 0 cannot mean "none".
+  std::uint32_t lastSpeedMs_ = 0;
+  bool speedTimed_ = false;
+  double tripDistance_ = 0.0;
+  std::uint8_t demoMode_ = 0;
+  DemoExtra demoExtra_;
+  const AutoRangeTable autoRange_;
+  DemoNotice demoNotice_;
 };
 
 // The device's one event generator.

@@ -66,6 +66,8 @@ struct UnitRun {
   void (*beforeStart)() = nullptr;
   // Rows that take the place of the unit's row of the same name.
   std::vector<TaskRow> replacedRows = {};
+  // The flash file the unit keeps its settings in; none: a fresh, erased flash in memory.
+  std::string flashPath = {};
 };
 
 // A group manager row that only waits: for tests that count every timer the unit has armed (the
@@ -100,7 +102,7 @@ inline std::vector<std::string> runUnit(const UnitRun& run) {
         for (const TaskRow& row : run.extraRows) rows.push_back(row);
         static TaskTableView table(rows);
         if (run.beforeStart != nullptr) run.beforeStart();
-        auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
+        auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual, run.flashPath);
         auto sleeper = host->clock().createSleeper();
         startDevice(host->platform(), run.mode, {nullptr, nullptr, table});
         for (std::uint32_t t = 100; t <= run.limitMs && !unitDone.load(); t += 100) sleeper->sleepUntil(t);

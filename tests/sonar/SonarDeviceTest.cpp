@@ -53,6 +53,11 @@ void watcherEntry(void*) {
   SonarEngine& engine = sonarEngine();
   auto* queue = new MessageQueue;
   engine.setSimulator(SimulatorRecord{1, -1, 1});
+  // The event generator's automatic range would follow the demo bottom, and every change of range
+  // drops the ping in flight: this run follows every column at the default range.
+  RangeRecord fixedRange;
+  fixedRange.autoDepthRange = 0;
+  engine.setRange(fixedRange);
   engine.setSonarOptions(SonarOptions{1, 0, static_cast<std::uint8_t>(run.fishSymbols ? 1 : 0), 0});
   SharedHandle<ChartView> view = engine.createView(kViewWidth, kViewHeight, 0, 0, 0, true);
   engine.subscribe(SonarEngine::Notification::PingDone, queue->id(), 1);

@@ -1,0 +1,17 @@
+#include "services/WatcherRequests.h"
+
+#include "servers/GroupManagerRequests.h"
+
+namespace r50 {
+
+namespace GroupManagerRequests {
+
+std::uint32_t setLayout(std::int32_t mode, std::int32_t page) { return GroupManagerSender::find().setLayout(mode, page); }
+
+std::uint32_t refreshAll() { return GroupManagerSender::find().refreshAll(); }
+
+std::uint32_t setLanguage(std::uint32_t language) { return GroupManagerSender::find().setLanguage(language); }
+
+}  // namespace GroupManagerRequests
+
+}  // namespace r50
