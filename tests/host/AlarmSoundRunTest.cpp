@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/ProgramRun.h"
 #include "host/platform/MemoryFlashFile.h"
 #include "services/WatcherSettings.h"
 #include "storage/DataStorage.h"
@@ -22,17 +23,6 @@
 
 namespace r50 {
 namespace {
-
-int runProgram(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(AlarmSoundRun, TheShallowAlarmOfTheDemoBottomIsHeardInTheRecordedSound) {
   char folder[] = "/tmp/r50-alarm-sound-XXXXXX";
@@ -55,8 +45,8 @@ TEST(AlarmSoundRun, TheShallowAlarmOfTheDemoBottomIsHeardInTheRecordedSound) {
     std::ofstream out(flash, std::ios::binary);
     out.write(reinterpret_cast<const char*>(memory.bytes().data()), static_cast<std::streamsize>(memory.bytes().size()));
   }
-  std::string output;
-  ASSERT_EQ(runProgram("--headless --run-for 20s --wav " + wav + " --flash " + flash, output), 0) << output;
+  const test::ProgramRun run = test::runProgram("--headless --run-for 20s --wav " + wav + " --flash " + flash);
+  ASSERT_EQ(run.status, 0) << run.output;
   std::stringstream content;
   content << std::ifstream(wav, std::ios::binary).rdbuf();
   const std::string file = content.str();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/ProgramRun.h"
 #include "tests/host/lcd/PngReading.h"
 
 namespace {
@@ -22,17 +23,6 @@ namespace {
 std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-int run(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void expectGolden(const std::string& picture, const std::string& name) {
@@ -59,10 +49,9 @@ TEST(ChartScreens, FullChartAfterThirtySecondsAndZoomedAfterZin) {
     std::ofstream out(script);
     out << "wait 30s\nscreenshot " << full << "\ntap ZIN\nwait 2s\nscreenshot " << zoomed << "\n";
   }
-  std::string output;
-  const int status = run("--headless --run-for 33s --flash " + (folder / "flash.dat").string() + " --script " + script,
-                         output);
-  ASSERT_EQ(status, 0) << output;
+  const r50::test::ProgramRun run =
+      r50::test::runProgram("--headless --run-for 33s --flash " + (folder / "flash.dat").string() + " --script " + script);
+  ASSERT_EQ(run.status, 0) << run.output;
   std::printf("chart screens: %s\n", folder.c_str());
   expectGolden(full, "chart_device_full.png");
   expectGolden(zoomed, "chart_device_zin.png");

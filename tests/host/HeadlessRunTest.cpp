@@ -16,29 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/ProgramRun.h"
 #include "tests/host/lcd/PngReading.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct Result {
-  int status;
-  std::string output;
-};
-
-Result runProgram(const std::string& arguments, const std::string& program = R50EMU_PATH) {
-  const std::string command = "'" + program + "' " + arguments + " 2>&1";
-  Result result{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using Result = r50::test::ProgramRun;
+using r50::test::runProgram;
 
 TEST(HeadlessRun, RunsTheDeviceForTheGivenDeviceTimeAndReportsWhatRan) {
   Result r = runProgram("--headless --run-for 2s");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/ProgramRun.h"
 #include "foundation/Checksums.h"
 #include "host/platform/PosixFlashFile.h"
 #include "tests/support/ChildProcess.h"
@@ -226,18 +227,12 @@ TEST_F(FlashFileFolder, AReadOnlyFileStillGivesItsSettings) {
   EXPECT_THAT(outcome.output, HasSubstr("cannot be written"));
 }
 
-// The program run as a user runs it, with its flash file given on the command line.
+// The program run as a user runs it, with its flash file given on the command line: what it
+// printed, and its exit status in `status`.
 std::string runProgram(const std::string& arguments, int& status) {
-  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
+  test::ProgramRun run = test::runProgram(arguments);
+  status = run.status;
+  return std::move(run.output);
 }
 
 TEST_F(FlashFileFolder, TheProgramKeepsItsFlashWhereItIsTold) {
