@@ -51,10 +51,9 @@ class AlarmPopupTest : public ::testing::Test {
 
   // The pop-up as the group manager makes it: through the unit's factory, then activated.
   SharedHandle<AlarmPopup> open() {
-    WindowFactory factory(table_);
-    factory.setCanvas(canvas_);
+    factory_.setCanvas(canvas_);
     SharedHandle<ManagedWindow> made;
-    EXPECT_EQ(factory.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
+    EXPECT_EQ(factory_.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
     SharedHandle<AlarmPopup> popup(dynamic_cast<AlarmPopup*>(made.get()));
     if (popup) popup->dispatch(WindowEvent::Activate);
     manager_.take();
@@ -68,6 +67,8 @@ class AlarmPopupTest : public ::testing::Test {
   SurfaceHandle screen_;
   SharedHandle<Canvas> canvas_;
   RequestLog manager_;
+  // Outlives the windows it makes: they lock its window lock.
+  WindowFactory factory_{table_};
 };
 
 TEST_F(AlarmPopupTest, DemoModeDrawsAsTheGoldenPicture) {
@@ -151,9 +152,8 @@ TEST_F(AlarmPopupTest, ClosingThePopUpEndsTheAlarmItShows) {
 // and the window closes as soon as it is activated.
 TEST_F(AlarmPopupTest, AnAlarmWhoseTextCannotBeLaidOutIsCleared) {
   alarms().raise(DemoModeAlarm);
-  WindowFactory factory(table_);
   SharedHandle<ManagedWindow> made;
-  ASSERT_EQ(factory.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
+  ASSERT_EQ(factory_.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
   EXPECT_EQ(alarms().activeCount(), 1);
   made->dispatch(WindowEvent::Activate);
   EXPECT_EQ(alarms().activeCount(), 0);
@@ -162,10 +162,9 @@ TEST_F(AlarmPopupTest, AnAlarmWhoseTextCannotBeLaidOutIsCleared) {
 
 // Opened with no alarm left (the list emptied meanwhile), the pop-up only closes.
 TEST_F(AlarmPopupTest, WithoutAnAlarmThePopUpCloses) {
-  WindowFactory factory(table_);
-  factory.setCanvas(canvas_);
+  factory_.setCanvas(canvas_);
   SharedHandle<ManagedWindow> made;
-  ASSERT_EQ(factory.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
+  ASSERT_EQ(factory_.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
   made->dispatch(WindowEvent::Activate);
   EXPECT_EQ(manager_.take(), std::vector<std::string>{"Close 2.8.0"});
 }
