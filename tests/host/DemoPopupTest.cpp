@@ -1,0 +1,75 @@
+// The whole unit from a flash with demo mode switched on: a headless run in virtual time of 5 s
+// shows the "Demo Mode" notice (raised 4 s after the start) in the alarm pop-up over the demo
+// layout. The screen is compared exactly with tests/host/golden/demo_popup.png
+// (R50_UPDATE_GOLDEN=1 writes it again; look at it before committing).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/platform/MemoryFlashFile.h"
+#include "storage/DataStorage.h"
+#include "tests/host/lcd/PngReading.h"
+
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int run(const std::string& arguments, std::string& output) {
+  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A flash file holding only the demo mode record, switched on.
+void writeDemoFlash(const std::string& path) {
+  r50::DataStorage store;
+  r50::platform::MemoryFlashFile memory;
+  store.useFlash(&memory);
+  const std::uint8_t on = 1;
+  store.store(r50::DataStorage::kDemoModeRecord, 0, &on, 1);
+  store.save();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(memory.bytes().data()), static_cast<std::streamsize>(memory.bytes().size()));
+}
+
+TEST(DemoPopup, ADemoUnitShowsTheDemoModeNoticeInTheAlarmPopUp) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "demo_popup";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string flash = (folder / "flash.dat").string();
+  const std::string picture = (folder / "demo_popup.png").string();
+  writeDemoFlash(flash);
+  std::string output;
+  ASSERT_EQ(run("--headless --flash " + flash + " --run-for 5s --screenshot " + picture, output), 0) << output;
+  std::printf("demo pop-up: %s\n", picture.c_str());
+
+  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/demo_popup.png";
+  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
+  }
+  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
+  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
+  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
+  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
+  EXPECT_EQ(actual.palette, expected.palette);
+  EXPECT_TRUE(actual.rows == expected.rows) << "the demo screen changed; look at " << picture;
+}
+
+}  // namespace
