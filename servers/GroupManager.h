@@ -39,6 +39,8 @@ class GroupManager {
   static constexpr int kMaxOverlays = 15;
   static constexpr std::uint16_t kNoTimer = 0xFFFF;
   static constexpr std::int16_t kScreenSize = 320;
+  // The white of the LCD, which a pane without a window shows.
+  static constexpr std::uint8_t kBlankPixel = 15;
 
   // Key timing, in ms.
   static constexpr std::uint32_t kRepeatDelayMs = 500;
@@ -201,6 +203,7 @@ class GroupManager {
   // GroupManagerScreen.cpp: redraws and composition.
   void requestRedraw(std::uint32_t reason);
   void resetRedraw();
+  void clearArea(const WindowRecord& record);
   void drawLowBattery();
 
   // GroupManagerPanes.cpp: pane selection, the next pane, the page menu.

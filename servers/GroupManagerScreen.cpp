@@ -85,6 +85,12 @@ void GroupManager::compose() {
       WindowRecord& pane = panes_[static_cast<std::size_t>(i)];
       if (!full && !pane.dirty) continue;
       pane.dirty = false;
+      if (!pane.window) {
+        // A pane with no window (empty, or a window not made) shows blank, never what an
+        // earlier layout or a closed pop-up left there.
+        clearArea(pane);
+        continue;
+      }
       std::uint32_t state = WindowEvent::PaintUnselectedPane;
       if (i == selected_) {
         // Only the selected pane changed: it redraws alone. Not while popup help is due, which
@@ -112,6 +118,11 @@ void GroupManager::compose() {
   graphics().presentSurface(screen_);
   ++compositions_;
   resetRedraw();
+}
+
+void GroupManager::clearArea(const WindowRecord& record) {
+  if (!screen_) return;
+  screen_->fillRows(record.x, record.y, record.x + record.width - 1, record.y + record.height - 1, kBlankPixel);
 }
 
 void GroupManager::drawLowBattery() {
