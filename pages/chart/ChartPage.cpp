@@ -528,9 +528,14 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
   const float windowSpan = span / static_cast<float>(1 << zoomStep);
   if (windowSpan <= 0.0f || viewHeight_ <= 0) return;
   const float windowTop = depthOfRow(zoomStep, static_cast<float>(engineTopRow(zoomStep)));
+  // Clamped before it is rounded: a depth far outside the window (a damaged range) must not
+  // overflow the row.
   auto rowOf = [&](float depth) {
-    const int row = roundNearest((depth - windowTop) * static_cast<float>(viewHeight_) / windowSpan) + f.y1 + kBarRowOffset;
-    return std::clamp(row, f.y1 + 19, f.y2 - 5);
+    const float top = static_cast<float>(f.y1 + 19);
+    const float bottom = static_cast<float>(f.y2 - 5);
+    const float row = (depth - windowTop) * static_cast<float>(viewHeight_) / windowSpan +
+                      static_cast<float>(f.y1 + kBarRowOffset);
+    return std::clamp(roundNearest(std::clamp(row, top, bottom)), f.y1 + 19, f.y2 - 5);
   };
   int x = area.right;
   c.setFont(kBarFont);
