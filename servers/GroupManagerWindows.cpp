@@ -116,7 +116,7 @@ void GroupManager::setLayout(std::int32_t mode, std::int32_t page) {
     pane.height = static_cast<std::int16_t>(stored.height);
     pane.value = stored.value;
     pane.empty = stored.identity.empty();
-    pane.selectable = !pane.empty && stored.identity.category == 0;
+    pane.selectable = stored.selectable();
     pane.customizable = !pane.empty && isCustomizable(stored.identity);
     pane.shown = true;
     pane.window = makeWindow(stored.identity, pane);

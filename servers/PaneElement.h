@@ -15,6 +15,9 @@ struct PaneElement {
   std::uint16_t x = 0, y = 0, width = 0, height = 0;
   std::uint16_t value = 0;
 
+  // Whether the user may select the pane: it holds a window of a full-screen page.
+  bool selectable() const { return !identity.empty() && identity.category == 0; }
+
   static PaneElement decode(const StorageElement& element) {
     PaneElement pane;
     std::uint32_t words[3] = {};

@@ -7,10 +7,12 @@
 #include "kernel/Kernel.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
+#include "servers/ModeServer.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
 #include "services/EventGeneratorMessages.h"
 #include "services/SoundProgram.h"
+#include "storage/DataStorage.h"
 #include "ui/WindowFactory.h"
 #include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
@@ -106,6 +108,13 @@ class ScreenWindowMaker final : public WindowMaker {
   SharedHandle<Canvas> canvas_;
 };
 
+// The mode server's catalogue is built from the stored page configuration, its mode names
+// measured for the language the manager has just loaded.
+class StoredModes final : public ManagerModes {
+ public:
+  void loadModes() override { modeServer().loadModes(dataStorage(), groupManager().language()); }
+};
+
 void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
   GroupManagerSender::find().setSoundOptions(firstWord, secondWord);
 }
@@ -120,6 +129,7 @@ void unitGroupManagerEntry(void*) {
   static WindowFactory factory(table);
   static WindowTableStartup startup(table);
   static ScreenWindowMaker windows(factory);
+  static StoredModes modes;
   table.setServices(&windowServices);
   audio().addSettingsListener(&tellGroupManager);
 
@@ -130,6 +140,7 @@ void unitGroupManagerEntry(void*) {
   wiring.sounds = &keySounds;
   wiring.startup = &startup;
   wiring.windows = &windows;
+  wiring.modes = &modes;
   wiring.shell = &Kernel::instance().shell();
   groupManagerEntry(&wiring);
 }

@@ -25,6 +25,10 @@ extern const LocalizedText kSplitZoomSonarChart;
 extern const LocalizedText kDigitalData;
 extern const LocalizedText kGlowplot;
 
+// The hint below the pages selector when the page shown has several panes
+// (PagesSelectorStrings.cpp).
+extern const LocalizedText kPaneSwitchHint;
+
 // The sonar chart page (ChartStrings.cpp): its title, the title while the chart is stopped, the
 // question before Up or Down move a zoomed view under automatic range, and the word written
 // down the zone alarm bar.
