@@ -45,8 +45,14 @@ std::int64_t PagesSelector::lastShown(std::uint32_t modeId) const {
 }
 
 bool PagesSelector::selectStored() {
-  const std::int32_t current = store().currentGroup();
-  return select(current, current >= 0 ? lastShown(static_cast<std::uint32_t>(current)) : -1);
+  std::int64_t mode = store().currentGroup();
+  // A current group that is not a mode: the first mode, with the page last shown in it.
+  if (mode < 0 || !modeServer().findMode(static_cast<std::uint32_t>(mode))) {
+    const SharedHandle<ModeServer::ModeEntry> first = modeServer().nextMode(nullptr);
+    if (!first) return select(-1, -1);
+    mode = first->id;
+  }
+  return select(mode, lastShown(static_cast<std::uint32_t>(mode)));
 }
 
 bool PagesSelector::select(std::int64_t modeId, std::int64_t pageId) {

@@ -75,7 +75,8 @@ class PagesSelector final : public FormWindow {
   // Selects mode `modeId` (the first mode when it is missing) with its page `pageId` (its first
   // page when that is missing) and fits the window to it. False when there is no page to show.
   bool select(std::int64_t modeId, std::int64_t pageId);
-  // Selects the stored current mode with the page last shown in it.
+  // Selects the stored current mode (the first mode when that is none) with the page last shown
+  // in it.
   bool selectStored();
   // The page last shown in a mode (its group value), or -1.
   std::int64_t lastShown(std::uint32_t modeId) const;

@@ -94,7 +94,7 @@ TEST(LocalizedText, EveryTableTextHasGlyphsInTheTextFonts) {
     texts.push_back(String(strings::kLanguageNames[static_cast<std::size_t>(language)]));
     for (const LocalizedText* row : {&strings::kSonarMode, &strings::kFullSonarChart, &strings::kSplitZoomSonarChart,
                                      &strings::kDigitalData, &strings::kGlowplot, &strings::kYes, &strings::kNo,
-                                     &strings::kOk, &strings::kCancel}) {
+                                     &strings::kOk, &strings::kCancel, &strings::kPaneSwitchHint}) {
       // Every row of the page and button names has all eleven languages.
       EXPECT_NE(row->texts[static_cast<std::size_t>(language)], nullptr) << row->texts[0] << " " << language;
       EXPECT_FALSE(row->text(language).isEmpty()) << row->texts[0] << " " << language;
