@@ -62,6 +62,29 @@ void storeModes(DataStorage& store) {
   store.setCurrentGroup(3);
 }
 
+// The group manager's queue as the selector posts to it, SetLayout and NextPane written out.
+class SelectorRequests {
+ public:
+  QueueId id() const { return queue_.id(); }
+  std::vector<std::string> take() {
+    std::vector<std::string> lines;
+    SharedHandle<Message> m;
+    while (queue_.get(m) == ResultOk) {
+      if (const auto* layout = dynamic_cast<const SetLayoutMessage*>(m.get())) {
+        lines.push_back("Layout " + std::to_string(layout->mode) + " " + std::to_string(layout->page));
+      } else if (m->componentId == GroupManagerId && m->code == NextPaneCode) {
+        lines.push_back("NextPane");
+      } else {
+        lines.push_back(RequestLog::describe(*m));
+      }
+    }
+    return lines;
+  }
+
+ private:
+  MessageQueue queue_;
+};
+
 class PagesSelectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +122,7 @@ class PagesSelectorTest : public ::testing::Test {
   WindowTable table_{false, &store_, &registry_};
   FakeServices services_;
   SurfaceHandle screen_;
-  RequestLog manager_;
+  SelectorRequests manager_;
   WindowFactory factory_{table_};
 };
 

@@ -47,10 +47,6 @@ class RequestLog {
       const auto* window = dynamic_cast<const FormWindow*>(r->window.get());
       return "Opened " + identityText(r->identity) + " #" + std::to_string(window ? window->handle().serial : 0);
     }
-    if (const auto* r = dynamic_cast<const SetLayoutMessage*>(&m)) {
-      return "Layout " + std::to_string(r->mode) + " " + std::to_string(r->page);
-    }
-    if (m.code == NextPaneCode) return "NextPane";
     if (m.code == RefuseKeyCode) return "Refuse";
     if (m.code == StartInterfaceCode) return "Start";
     return "code " + std::to_string(m.code);
