@@ -294,12 +294,12 @@ TEST(PagesSelectorOverTheManager, EveryStepShowsThePageAndStoresIt) {
   struct StoredModes final : ManagerModes {
     void loadModes() override { modeServer().loadModes(dataStorage(), 0); }
   } modes;
-  // The selector is the unit's; every other window a logging fake.
+  // The dialogs are the unit's (the selector, and no service page yet); the pages logging fakes.
   struct Windows final : WindowMaker {
     Windows(FakeFactory& fakes, WindowFactory& unit) : fakes_(fakes), unit_(unit) {}
     std::uint32_t make(const WindowIdentity& identity, const WindowPlace& place, QueueId owner,
                        SharedHandle<ManagedWindow>& window) override {
-      if (identity == kSelector) return unit_.make(identity, place, owner, window);
+      if (identity.category == 1) return unit_.make(identity, place, owner, window);
       return fakes_.make(identity, place, owner, window);
     }
     FakeFactory& fakes_;
@@ -359,6 +359,16 @@ TEST(PagesSelectorOverTheManager, EveryStepShowsThePageAndStoresIt) {
   tap(KeyPages);
   EXPECT_EQ(rig.manager->overlayCount(), 0);
   EXPECT_NE(rig.manager->selectedPane(), before);
+
+  // The service sequence closes the selector and asks for the service page, which this unit
+  // does not have: nothing opens, and the page stays as it was.
+  rig.sender().openWindow(kSelector);
+  rig.pump();
+  ASSERT_EQ(rig.manager->overlayCount(), 1);
+  for (KeyCode key : PagesSelector::kServiceKeys) tap(key);
+  EXPECT_EQ(rig.manager->overlayCount(), 0);
+  EXPECT_EQ(rig.manager->layoutMode(), 3);
+  EXPECT_EQ(rig.manager->layoutPage(), 3);
   rig.manager.reset();
   modeServer().resetModes();
 }
