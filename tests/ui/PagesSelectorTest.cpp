@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "host/lcd/LcdImage.h"
 #include "servers/ModeServer.h"
 #include "storage/DataStorage.h"
+#include "tests/host/lcd/PngReading.h"
 #include "tests/servers/GroupManagerHarness.h"
 #include "tests/support/RealisticSettings.h"
 #include "tests/ui/WindowTestSupport.h"
@@ -262,6 +267,37 @@ TEST_F(PagesSelectorTest, AStaleLastShownPageSelectsTheModesFirstPage) {
   manager_.take();
   selector->dispatch(E::LeftPressed);
   EXPECT_THAT(requests(), ElementsAre("Layout 4 0"));
+}
+
+// A mode of one page among several modes: the tabs, the one page's row and no page panel (the
+// panel and its joins to the tab are only for a list of pages). Drawn over a blank screen and
+// compared exactly with tests/ui/golden/pages_selector_single_page.png (R50_UPDATE_GOLDEN=1
+// writes it again; the new picture always goes to the test's temporary folder).
+TEST_F(PagesSelectorTest, AModeOfOnePageDrawsTabsAndItsRowWithoutAPanel) {
+  lcd_.setBacklight(1);
+  show(4, 0);
+  SharedHandle<PagesSelector> selector = open();
+  ASSERT_TRUE(selector);
+  selector->dispatch(E::PaintNormal);
+  ASSERT_EQ(registry_.presentSurface(screen_), 0u);
+  const std::string path = ::testing::TempDir() + "/pages_selector_single_page.png";
+  std::string error;
+  ASSERT_TRUE(lcd_.writePng(path, &error)) << error;
+  std::printf("pages selector: %s\n", path.c_str());
+  const std::string golden = std::string(R50_UI_GOLDEN_DIR) + "/pages_selector_single_page.png";
+  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
+    ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
+  }
+  auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return decodePng(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  };
+  const DecodedPng expected = read(golden);
+  const DecodedPng actual = read(path);
+  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
+  ASSERT_TRUE(actual.ok) << actual.problem;
+  EXPECT_EQ(actual.palette, expected.palette);
+  EXPECT_TRUE(actual.rows == expected.rows) << "the pages selector changed; look at " << path;
 }
 
 // The hint is wrapped into a box of at most 154 pixels: in every language it breaks only between
