@@ -1,0 +1,67 @@
+// The "Digital Data" page of the sonar mode as the unit shows it: a headless run in virtual time
+// of 30 s of the demo picture from a flash that holds nothing but the page last shown (the sonar
+// mode's page 3), so that the unit starts on it with every other setting new. The depth box and
+// the data boxes for water speed, water distance, water temperature, temperature 2 and voltage
+// fill the column at the left, the chart the rest. Compared exactly with
+// tests/host/golden/digital_data.png (R50_UPDATE_GOLDEN=1 writes it again; look at it before
+// committing).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/platform/MemoryFlashFile.h"
+#include "storage/DataStorage.h"
+#include "tests/host/ProgramRun.h"
+#include "tests/host/lcd/PngReading.h"
+
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A flash whose store names the sonar mode's page 3 as the page last shown, and nothing else.
+void writeStoredPageFlash(const std::string& path) {
+  r50::DataStorage store;
+  r50::platform::MemoryFlashFile memory;
+  store.useFlash(&memory);
+  store.setGroupName(3, r50::String("Sonar"));
+  store.setGroupValue(3, 3);
+  store.setCurrentGroup(3);
+  store.save();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(memory.bytes().data()), static_cast<std::streamsize>(memory.bytes().size()));
+}
+
+TEST(DigitalDataScreen, TheDataBoxesBesideTheChartAfterThirtySeconds) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "digital_data";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string flash = (folder / "flash.dat").string();
+  const std::string picture = (folder / "digital_data.png").string();
+  writeStoredPageFlash(flash);
+  const r50::test::ProgramRun run =
+      r50::test::runProgram("--headless --run-for 30s --flash " + flash + " --screenshot " + picture);
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::printf("digital data: %s\n", picture.c_str());
+
+  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/digital_data.png";
+  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
+  }
+  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
+  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
+  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
+  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
+  EXPECT_EQ(actual.palette, expected.palette);
+  EXPECT_TRUE(actual.rows == expected.rows) << "digital_data.png changed; look at " << picture;
+}
+
+}  // namespace
