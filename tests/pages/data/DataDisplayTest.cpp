@@ -108,6 +108,51 @@ TEST_F(DataDisplayTest, AnInvalidOverlayValueIsDrawnOnlyInTheBlinkOnPhase) {
   }
 }
 
+// The rightmost column of anything drawn, or -1.
+int rightmost(const SurfaceHandle& screen) {
+  const std::uint8_t background = screen->pixel(0, 0);
+  for (int x = screen->width() - 1; x >= 0; --x) {
+    for (int y = 0; y < screen->height(); ++y) {
+      if (screen->pixel(x, y) != background) return x;
+    }
+  }
+  return -1;
+}
+
+// The switches of a line: the secondary depth replaces the depth (its validity with it), and a
+// column may keep the short names for the temperatures only.
+TEST_F(DataDisplayTest, ALineShowsTheSecondaryDepthAndItsShortNamesAsTheColumnAsks) {
+  struct Case {
+    std::uint16_t item;
+    bool secondary;
+    bool temperatureNamesOnly;
+    bool primaryValid;
+    bool secondaryValid;
+  };
+  // The rightmost column drawn, -1 for nothing.
+  auto drawLine = [&](const Case& c) {
+    clear();
+    canvas_->setColour(SlotText, 2);
+    canvas_->setColour(SlotHalo, 5);
+    DataLine line;
+    line.secondaryDepth = c.secondary;
+    line.temperatureNamesOnly = c.temperatureNamesOnly;
+    DataSnapshot values = snapshot(c.primaryValid, false);
+    values.secondaryDepth.valid = c.secondaryValid;
+    int y = 20;
+    line.draw(*canvas_, 20, y, OverlaySet::Entry{0, c.item}, values, UnitsRecord{}, 0);
+    return rightmost(screen_);
+  };
+  // Blink off: only a valid value is drawn, so the depth shown tells which one was read.
+  EXPECT_EQ(drawLine({ItemDepth, true, false, true, false}), -1);
+  EXPECT_GT(drawLine({ItemDepth, true, false, false, true}), 0);
+  EXPECT_EQ(drawLine({ItemDepth, false, false, false, true}), -1);
+  // The speed loses its short name under the switch; a temperature keeps it.
+  EXPECT_LT(drawLine({ItemWaterSpeed, false, true, true, true}), drawLine({ItemWaterSpeed, false, false, true, true}));
+  EXPECT_EQ(drawLine({ItemTemperature2, false, true, true, true}),
+            drawLine({ItemTemperature2, false, false, true, true}));
+}
+
 // A column leaves the depth out where it is asked to, and every line follows the one before it.
 TEST_F(DataDisplayTest, AColumnStacksItsLinesAndCanLeaveTheDepthOut) {
   OverlaySet set;
