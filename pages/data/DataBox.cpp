@@ -42,8 +42,8 @@ String boxUnit(UnitKind kind, const UnitsRecord& units, int language) {
 }  // namespace
 
 DataBox::DataBox(const WindowArgs& args)
-    : FormWindow(args.identity, args.place.x, args.place.y, args.place.width, args.place.height, false, args.owner,
-                 args.lock, args.canvas, args.table, args.language),
+    : FormWindow(args.identity, args.place.x, args.place.y, args.place.width, args.place.height,
+                 false, args.owner, args.lock, args.canvas, args.table, args.language),
       item_(dataItemOfBox(args.identity.id)) {
   if (item_ == nullptr) item_ = &kDataItems[0];
   setEvents(kEvents);
@@ -60,7 +60,8 @@ void DataBox::afterCreate() {
   const int height = frame().y2 - frame().y1 + 1;
   // The caption may take the rows the value area does not need.
   FittedText fitted;
-  if (fitText(kDataBoxStyle.captionFont, name, width - kCaptionMargin, height - kValueRoom, fitted) == 0) {
+  if (fitText(kDataBoxStyle.captionFont, name, width - kCaptionMargin, height - kValueRoom,
+              fitted) == 0) {
     caption_ = fitted.text;
     captionFont_ = fitted.font;
   } else {
@@ -74,7 +75,9 @@ void DataBox::refresh() {
   unit_ = boxUnit(item_->kind, units_, static_cast<int>(language()));
 }
 
-void DataBox::paint() { paintWith(readDataSnapshot()); }
+void DataBox::paint() {
+  paintWith(readDataSnapshot());
+}
 
 void DataBox::paintWith(const DataSnapshot& values) {
   if (!canvasHandle()) return;
@@ -90,11 +93,13 @@ void DataBox::paintWith(const DataSnapshot& values) {
   const int captionHeight = captionFont != nullptr ? measureText(*captionFont, caption_).height : 0;
   const int captionBottom = f.y1 + 2 + std::max(captionHeight, kTitleRows);
   c.setClip(f.x1 + 3, f.y1 + 3, f.x2 - 2, std::min<int>(captionBottom, f.y2 - 3));
-  c.box(f.x1 + 3, f.y1 + 3, f.x2 - 3, captionBottom, active() ? BoxFillAlternate : BoxFillAlternate2);
+  c.box(f.x1 + 3, f.y1 + 3, f.x2 - 3, captionBottom,
+        active() ? BoxFillAlternate : BoxFillAlternate2);
   c.setFont(captionFont_);
   // A caption lower than a title sits in the middle of the band.
   const int captionTop = f.y1 + 3 + std::max(0, kTitleRows - captionHeight) / 2;
-  c.drawText(f.x1 + 3, captionTop, caption_, active() ? TextColourSlot : TextColourSlot | TextColourSecond);
+  c.drawText(f.x1 + 3, captionTop, caption_,
+             active() ? TextColourSlot : TextColourSlot | TextColourSecond);
   c.setClip(f);
 
   const Rect area{static_cast<std::int16_t>(f.x1 + 3), static_cast<std::int16_t>(captionBottom + 2),
@@ -121,8 +126,9 @@ void DataBox::paintWith(const DataSnapshot& values) {
     // As many characters as the room before the unit takes in digits.
     const int digit = std::max(widthOf(kDataBoxStyle.valueFont, String("0")), 1);
     const int width = std::clamp((valueRight - area.x1 - 3) / digit, 3, 5);
-    const FormattedValue text = formatValue(item_->kind, value.value, true, units_, static_cast<int>(language()),
-                                            FormatOptions{false, item_->kind == UnitKind::Temperature ? 0 : width});
+    const FormattedValue text =
+        formatValue(item_->kind, value.value, true, units_, static_cast<int>(language()),
+                    FormatOptions{false, item_->kind == UnitKind::Temperature ? 0 : width});
     c.setFont(kDataBoxStyle.valueFont);
     c.drawText(valueRight, baseline, text.value, TextRight | TextCapitalsBottom);
   }

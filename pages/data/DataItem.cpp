@@ -10,9 +10,12 @@ const std::array<DataItem, kDataItemCount> kDataItems = {{
     {ItemDepth, &strings::kDepth, nullptr, 2000, UnitKind::Depth},
     {ItemWaterSpeed, &strings::kWaterSpeed, &strings::kWaterSpeedShort, 2001, UnitKind::Speed},
     {ItemWaterTemperature, &strings::kWaterTemperature, nullptr, 2003, UnitKind::Temperature},
-    {ItemTemperature2, &strings::kTemperature2, &strings::kTemperature2Short, 2004, UnitKind::Temperature},
-    {ItemTemperature3, &strings::kTemperature3, &strings::kTemperature3Short, 2005, UnitKind::Temperature},
-    {ItemWaterDistance, &strings::kWaterDistance, &strings::kWaterDistanceShort, 2002, UnitKind::Distance},
+    {ItemTemperature2, &strings::kTemperature2, &strings::kTemperature2Short, 2004,
+     UnitKind::Temperature},
+    {ItemTemperature3, &strings::kTemperature3, &strings::kTemperature3Short, 2005,
+     UnitKind::Temperature},
+    {ItemWaterDistance, &strings::kWaterDistance, &strings::kWaterDistanceShort, 2002,
+     UnitKind::Distance},
     {ItemVoltage, &strings::kVoltage, nullptr, 2006, UnitKind::Voltage},
 }};
 

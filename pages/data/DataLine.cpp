@@ -17,8 +17,8 @@ int widthOf(FontId font, const String& text) {
 
 }  // namespace
 
-void DataLine::draw(Canvas& canvas, int x, int& y, const OverlaySet::Entry& entry, const DataSnapshot& values,
-                    const UnitsRecord& units, int language) const {
+void DataLine::draw(Canvas& canvas, int x, int& y, const OverlaySet::Entry& entry,
+                    const DataSnapshot& values, const UnitsRecord& units, int language) const {
   const DataItem* item = dataItem(entry.item);
   if (item == nullptr) return;
   const FontId valueFont = kDataSizeFonts[std::min<std::size_t>(entry.size, kDataSizeCount - 1)];

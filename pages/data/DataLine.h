@@ -40,8 +40,8 @@ class DataLine {
   // value font's ascent and 6, or up by 6 and the ascent. A value that is not valid shows (its
   // last reading) only in the blink phase's on half, so it blinks; in the off half nothing is
   // drawn but the room is kept. The canvas's text and halo colours are used as they are set.
-  void draw(Canvas& canvas, int x, int& y, const OverlaySet::Entry& entry, const DataSnapshot& values,
-            const UnitsRecord& units, int language) const;
+  void draw(Canvas& canvas, int x, int& y, const OverlaySet::Entry& entry,
+            const DataSnapshot& values, const UnitsRecord& units, int language) const;
 };
 
 }  // namespace r50

@@ -13,8 +13,8 @@ constexpr ColourId kOverlayHalo = 5;
 
 }  // namespace
 
-int OverlayColumn::draw(Canvas& canvas, int x, int y, const OverlaySet& set, const DataSnapshot& values,
-                        const UnitsRecord& units, int language) const {
+int OverlayColumn::draw(Canvas& canvas, int x, int y, const OverlaySet& set,
+                        const DataSnapshot& values, const UnitsRecord& units, int language) const {
   DataLine each = line;
   each.blinkOn = values.blinkOn;
   for (const OverlaySet::Entry& entry : set.shown()) {
@@ -24,7 +24,8 @@ int OverlayColumn::draw(Canvas& canvas, int x, int y, const OverlaySet& set, con
   return y;
 }
 
-void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool compact, int language) {
+void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool compact,
+                       int language) {
   DataStorage& store = dataStorage();
   const OverlaySet set = readOverlaySet(store, currentLayoutNumber(store));
   if (set.count == 0) return;
@@ -33,7 +34,8 @@ void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool c
   column.line.temperatureNamesOnly = compact;
   canvas.setColour(SlotText, kOverlayText);
   canvas.setColour(SlotHalo, kOverlayHalo);
-  column.draw(canvas, left + kInset, top + kInset, set, readDataSnapshot(), readUnitsRecord(), language);
+  column.draw(canvas, left + kInset, top + kInset, set, readDataSnapshot(), readUnitsRecord(),
+              language);
 }
 
 }  // namespace r50

@@ -16,13 +16,14 @@ class OverlayColumn {
   bool withDepth = true;
 
   // Draws the column and returns the running position after its last line.
-  int draw(Canvas& canvas, int x, int y, const OverlaySet& set, const DataSnapshot& values, const UnitsRecord& units,
-           int language) const;
+  int draw(Canvas& canvas, int x, int y, const OverlaySet& set, const DataSnapshot& values,
+           const UnitsRecord& units, int language) const;
 };
 
 // The overlays of a chart area: the overlay set of the page being shown, in the chart's text
 // colours with a halo, as a column starting 6 pixels inside the area at (left, top). `compact`
 // (a half area) writes short names only for the temperatures.
-void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool compact, int language);
+void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool compact,
+                       int language);
 
 }  // namespace r50

@@ -14,7 +14,9 @@ constexpr std::size_t kCountBytes = 4;
 constexpr std::size_t kEntryBytes = 4;
 constexpr std::uint32_t kSplitPaneWindow = 3002;
 
-std::uint16_t u16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t u16At(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t u32At(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -32,14 +34,16 @@ int OverlaySet::indexOf(int item) const {
 bool OverlaySet::add(int item, int size) {
   if (dataItem(item) == nullptr || indexOf(item) >= 0 || count >= kDataItemCount) return false;
   entries[static_cast<std::size_t>(count++)] =
-      Entry{static_cast<std::uint16_t>(std::clamp(size, 0, kDataSizeCount - 1)), static_cast<std::uint16_t>(item)};
+      Entry{static_cast<std::uint16_t>(std::clamp(size, 0, kDataSizeCount - 1)),
+            static_cast<std::uint16_t>(item)};
   return true;
 }
 
 bool OverlaySet::remove(int item) {
   const int at = indexOf(item);
   if (at < 0) return false;
-  for (int i = at; i + 1 < count; ++i) entries[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i + 1)];
+  for (int i = at; i + 1 < count; ++i)
+    entries[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i + 1)];
   --count;
   return true;
 }
@@ -69,13 +73,15 @@ OverlaySet defaultOverlaySet(int layout) {
 
 OverlaySet readOverlaySet(DataStorage& store, int layout) {
   SharedArray<std::uint8_t> bytes;
-  if (store.read(OverlaySet::kRecord, layout, bytes) != StorageOk || !bytes || bytes.size() < kCountBytes) {
+  if (store.read(OverlaySet::kRecord, layout, bytes) != StorageOk || !bytes ||
+      bytes.size() < kCountBytes) {
     const OverlaySet defaults = defaultOverlaySet(layout);
     storeOverlaySet(store, layout, defaults);
     return defaults;
   }
   // The count is believed only as far as the entries are really there.
-  const std::size_t stored = std::min<std::size_t>(u32At(bytes.data()), (bytes.size() - kCountBytes) / kEntryBytes);
+  const std::size_t stored =
+      std::min<std::size_t>(u32At(bytes.data()), (bytes.size() - kCountBytes) / kEntryBytes);
   OverlaySet set;
   for (std::size_t i = 0; i < stored; ++i) {
     const std::uint8_t* entry = bytes.data() + kCountBytes + i * kEntryBytes;
@@ -87,7 +93,8 @@ OverlaySet readOverlaySet(DataStorage& store, int layout) {
 void storeOverlaySet(DataStorage& store, int layout, const OverlaySet& set) {
   std::uint8_t bytes[kCountBytes + kDataItemCount * kEntryBytes] = {};
   const auto count = static_cast<std::uint32_t>(set.count);
-  for (std::size_t i = 0; i < kCountBytes; ++i) bytes[i] = static_cast<std::uint8_t>(count >> (8 * i));
+  for (std::size_t i = 0; i < kCountBytes; ++i)
+    bytes[i] = static_cast<std::uint8_t>(count >> (8 * i));
   for (int i = 0; i < set.count; ++i) {
     const OverlaySet::Entry& e = set.entries[static_cast<std::size_t>(i)];
     std::uint8_t* at = bytes + kCountBytes + static_cast<std::size_t>(i) * kEntryBytes;
@@ -143,7 +150,8 @@ int currentLayoutNumber(DataStorage& store) {
   std::uint16_t pane = 0xFFFF;
   std::uint32_t windowId = 0;
   StorageElement element;
-  if (store.itemAttributeA(mode, page, pane) == StorageOk && store.readElement(mode, page, pane, element) == StorageOk) {
+  if (store.itemAttributeA(mode, page, pane) == StorageOk &&
+      store.readElement(mode, page, pane, element) == StorageOk) {
     windowId = unpackPane(element).identity.id;
   }
   return layoutNumber(mode, page, windowId);

@@ -38,7 +38,8 @@ struct OverlaySet {
   friend bool operator==(const OverlaySet& a, const OverlaySet& b) {
     if (a.count != b.count) return false;
     for (int i = 0; i < a.count; ++i) {
-      if (!(a.entries[static_cast<std::size_t>(i)] == b.entries[static_cast<std::size_t>(i)])) return false;
+      if (!(a.entries[static_cast<std::size_t>(i)] == b.entries[static_cast<std::size_t>(i)]))
+        return false;
     }
     return true;
   }

@@ -18,7 +18,9 @@ constexpr double kSmallFactors[] = {6076.1184, 6076.1184, 1852.0009};
 constexpr double kDepthFactors[] = {1.0, 1.0 / 6.0, 0.3048};
 constexpr char kDegree[] = "\xB0";
 
-std::size_t choice(std::uint16_t value, std::size_t count) { return std::min<std::size_t>(value, count - 1); }
+std::size_t choice(std::uint16_t value, std::size_t count) {
+  return std::min<std::size_t>(value, count - 1);
+}
 
 // The whole number nearest to the value, halves away from zero.
 String integerText(double value) {
@@ -34,7 +36,7 @@ String withDegree(String text) {
 
 String fitted(double value, int width, int ownWidth, int decimals) {
   return String::fromNumberFitting(value, static_cast<std::int16_t>(width != 0 ? width : ownWidth),
-                                    static_cast<std::int16_t>(decimals));
+                                   static_cast<std::int16_t>(decimals));
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ String unitText(UnitKind kind, const UnitsRecord& units, int language) {
   return String();
 }
 
-FormattedValue formatValue(UnitKind kind, double value, bool valid, const UnitsRecord& units, int language,
-                           const FormatOptions& options) {
+FormattedValue formatValue(UnitKind kind, double value, bool valid, const UnitsRecord& units,
+                           int language, const FormatOptions& options) {
   const std::size_t sd = choice(units.speedDistance, 3);
   FormattedValue out{String(), unitText(kind, units, language)};
   if (!valid) {
@@ -104,7 +106,8 @@ FormattedValue formatValue(UnitKind kind, double value, bool valid, const UnitsR
       break;
     }
     case UnitKind::Voltage:
-      out.value = options.width != 0 ? fitted(value, options.width, 0, 1) : String::fromDouble(value, 1);
+      out.value =
+          options.width != 0 ? fitted(value, options.width, 0, 1) : String::fromDouble(value, 1);
       break;
     case UnitKind::Depth:
       out.value = fitted(value * kDepthFactors[choice(units.depth, 3)], options.width, 4, 1);

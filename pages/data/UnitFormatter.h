@@ -27,8 +27,8 @@ struct FormatOptions {
 // feet) into the units of the units record and formats it for its kind, in the language given.
 // A value that is not valid gets the kind's placeholder text ("---.-", "---", "---" with the
 // degree sign, "--.-"), with the unit all the same.
-FormattedValue formatValue(UnitKind kind, double value, bool valid, const UnitsRecord& units, int language,
-                           const FormatOptions& options = {});
+FormattedValue formatValue(UnitKind kind, double value, bool valid, const UnitsRecord& units,
+                           int language, const FormatOptions& options = {});
 
 // The unit text of a kind by the units record (none for temperatures).
 String unitText(UnitKind kind, const UnitsRecord& units, int language);

@@ -12,7 +12,9 @@ namespace {
 // The six values a read needs; the reserved words after them are not looked at.
 constexpr std::size_t kValueBytes = 12;
 
-std::uint16_t u16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t u16At(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ float UnitsRecord::depthFactor() const {
 
 UnitsRecord readUnitsRecord() {
   SharedArray<std::uint8_t> bytes;
-  if (dataStorage().read(UnitsRecord::kRecord, 0, bytes) != StorageOk || !bytes || bytes.size() < kValueBytes) {
+  if (dataStorage().read(UnitsRecord::kRecord, 0, bytes) != StorageOk || !bytes ||
+      bytes.size() < kValueBytes) {
     const UnitsRecord defaults;
     storeUnitsRecord(defaults);
     return defaults;

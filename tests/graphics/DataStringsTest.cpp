@@ -42,14 +42,16 @@ std::vector<Row> rows() {
   out.push_back({"volts", &strings::kVolts, unit});
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i);
-    out.push_back({"distance unit " + n, &strings::kDistanceUnits[static_cast<std::size_t>(i)], unit});
-    out.push_back({"small unit " + n, &strings::kSmallDistanceUnits[static_cast<std::size_t>(i)], unit});
+    out.push_back(
+        {"distance unit " + n, &strings::kDistanceUnits[static_cast<std::size_t>(i)], unit});
+    out.push_back(
+        {"small unit " + n, &strings::kSmallDistanceUnits[static_cast<std::size_t>(i)], unit});
     out.push_back({"speed unit " + n, &strings::kSpeedUnits[static_cast<std::size_t>(i)], unit});
     out.push_back({"size " + n, &strings::kDataSizes[static_cast<std::size_t>(i)], {10, 11}});
   }
   for (int i = 0; i < 2; ++i) {
-    out.push_back({"temperature unit " + std::to_string(i), &strings::kTemperatureUnits[static_cast<std::size_t>(i)],
-                   unit});
+    out.push_back({"temperature unit " + std::to_string(i),
+                   &strings::kTemperatureUnits[static_cast<std::size_t>(i)], unit});
   }
   return out;
 }
@@ -62,7 +64,8 @@ TEST(DataStrings, EveryTextHasEveryLanguageAndAGlyphForEachCharacter) {
       for (const int font : row.fonts) {
         for (const TextCell cell : text.cells()) {
           EXPECT_NE(fontOf(font)->glyphIndex(cell.set, cell.code), 0)
-              << row.name << " language " << language << " font " << font << " code " << int(cell.code);
+              << row.name << " language " << language << " font " << font << " code "
+              << int(cell.code);
         }
       }
     }
@@ -74,7 +77,8 @@ TEST(DataStrings, RussianIsWrittenInTheSecondAlphabet) {
     int letters = 0;
     for (const TextCell cell : row.text->text(LanguageIndex::Russian).cells()) {
       if (cell.set != 1) continue;
-      EXPECT_TRUE(cell.code == ' ' || secondAlphabetLetter(cell.code) != 0) << row.name << " code " << int(cell.code);
+      EXPECT_TRUE(cell.code == ' ' || secondAlphabetLetter(cell.code) != 0)
+          << row.name << " code " << int(cell.code);
       letters += cell.code != ' ' ? 1 : 0;
     }
     // Latin unit letters (F) and numbers stay in the first set.
@@ -87,15 +91,17 @@ TEST(DataStrings, RussianIsWrittenInTheSecondAlphabet) {
 // A data box of the "Digital Data" page is 90 pixels wide; its caption is fitted to 85 pixels and
 // must not need a second line there, which would leave the value no room.
 TEST(DataStrings, EveryItemNameFitsOneLineOfADataBox) {
-  const LocalizedText* names[] = {&strings::kDepth,        &strings::kWaterSpeed,     &strings::kWaterTemperature,
-                                  &strings::kTemperature2, &strings::kTemperature3,   &strings::kWaterDistance,
-                                  &strings::kVoltage};
+  const LocalizedText* names[] = {
+      &strings::kDepth,        &strings::kWaterSpeed,   &strings::kWaterTemperature,
+      &strings::kTemperature2, &strings::kTemperature3, &strings::kWaterDistance,
+      &strings::kVoltage};
   for (const LocalizedText* name : names) {
     for (int language = 0; language < kLanguageCount; ++language) {
       FittedText fitted;
       ASSERT_EQ(fitText(3, name->text(language), 85, 11, fitted), 0);
       EXPECT_LE(fitted.size.width, 85) << name->texts[0] << " language " << language;
-      EXPECT_EQ(fitted.text.find(TextCell{0, '\n'}), -1) << name->texts[0] << " language " << language;
+      EXPECT_EQ(fitted.text.find(TextCell{0, '\n'}), -1)
+          << name->texts[0] << " language " << language;
     }
   }
 }
@@ -106,7 +112,8 @@ TEST(DataStrings, UnitsLeaveTheValueItsRoom) {
   for (const Row& row : rows()) {
     if (row.name.find("unit") == std::string::npos && row.name != "volts") continue;
     for (int language = 0; language < kLanguageCount; ++language) {
-      EXPECT_LE(measureText(*fontOf(3), row.text->text(language)).width, 30) << row.name << " language " << language;
+      EXPECT_LE(measureText(*fontOf(3), row.text->text(language)).width, 30)
+          << row.name << " language " << language;
     }
   }
 }

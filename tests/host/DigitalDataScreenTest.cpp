@@ -51,7 +51,8 @@ void writeStoredPageFlash(const std::string& path) {
   store.setCurrentGroup(3);
   store.save();
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(memory.bytes().data()), static_cast<std::streamsize>(memory.bytes().size()));
+  out.write(reinterpret_cast<const char*>(memory.bytes().data()),
+            static_cast<std::streamsize>(memory.bytes().size()));
 }
 
 TEST(DigitalDataScreen, TheDataBoxesBesideTheChartInBothBlinkPhases) {

@@ -58,8 +58,13 @@ class DataDisplayTest : public ::testing::Test {
   }
 
   DataBox& openBox(std::uint32_t id, std::int16_t width = 90, std::int16_t height = 46) {
-    const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{0, 0, width, height}, manager_.id(), &lock_, canvas_,
-                          &table_, 0};
+    const WindowArgs args{WindowIdentity{0, 8, id},
+                          WindowPlace{0, 0, width, height},
+                          manager_.id(),
+                          &lock_,
+                          canvas_,
+                          &table_,
+                          0};
     box_ = DataBox::make(args);
     table_.registerWindow(*box_);
     box_->dispatch(WindowEvent::Activate);
@@ -88,9 +93,11 @@ TEST_F(DataDisplayTest, AnInvalidOverlayValueIsDrawnOnlyInTheBlinkOnPhase) {
     bool blinkOn;
     bool drawn;
   };
-  const Case cases[] = {{true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
+  const Case cases[] = {
+      {true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
   for (const Case& c : cases) {
-    for (const DataLine::Direction direction : {DataLine::Direction::Down, DataLine::Direction::Up}) {
+    for (const DataLine::Direction direction :
+         {DataLine::Direction::Down, DataLine::Direction::Up}) {
       clear();
       canvas_->setColour(SlotText, 2);
       canvas_->setColour(SlotHalo, 5);
@@ -100,7 +107,8 @@ TEST_F(DataDisplayTest, AnInvalidOverlayValueIsDrawnOnlyInTheBlinkOnPhase) {
       const bool down = direction == DataLine::Direction::Down;
       const int start = down ? 20 : 200;
       int y = start;
-      line.draw(*canvas_, 20, y, OverlaySet::Entry{2, ItemWaterSpeed}, snapshot(c.valid, c.blinkOn), UnitsRecord{}, 0);
+      line.draw(*canvas_, 20, y, OverlaySet::Entry{2, ItemWaterSpeed}, snapshot(c.valid, c.blinkOn),
+                UnitsRecord{}, 0);
       EXPECT_EQ(drawnIn(0, 0, 319, 319), c.drawn) << c.valid << c.blinkOn << down;
       // The line takes its room either way: the large font's ascent and the spacing.
       EXPECT_EQ(y, down ? start + 47 + 6 : start - 6 - 47) << c.valid << c.blinkOn << down;
@@ -148,7 +156,8 @@ TEST_F(DataDisplayTest, ALineShowsTheSecondaryDepthAndItsShortNamesAsTheColumnAs
   EXPECT_GT(drawLine({ItemDepth, true, false, false, true}), 0);
   EXPECT_EQ(drawLine({ItemDepth, false, false, false, true}), -1);
   // The speed loses its short name under the switch; a temperature keeps it.
-  EXPECT_LT(drawLine({ItemWaterSpeed, false, true, true, true}), drawLine({ItemWaterSpeed, false, false, true, true}));
+  EXPECT_LT(drawLine({ItemWaterSpeed, false, true, true, true}),
+            drawLine({ItemWaterSpeed, false, false, true, true}));
   EXPECT_EQ(drawLine({ItemTemperature2, false, true, true, true}),
             drawLine({ItemTemperature2, false, false, true, true}));
 }
@@ -159,10 +168,12 @@ TEST_F(DataDisplayTest, AColumnStacksItsLinesAndCanLeaveTheDepthOut) {
   set.add(ItemDepth, 2);
   set.add(ItemWaterTemperature, 0);
   OverlayColumn column;
-  EXPECT_EQ(column.draw(*canvas_, 10, 10, set, snapshot(true, true), UnitsRecord{}, 0), 10 + 47 + 6 + 15 + 6);
+  EXPECT_EQ(column.draw(*canvas_, 10, 10, set, snapshot(true, true), UnitsRecord{}, 0),
+            10 + 47 + 6 + 15 + 6);
   column.withDepth = false;
   clear();
-  EXPECT_EQ(column.draw(*canvas_, 10, 10, set, snapshot(true, true), UnitsRecord{}, 0), 10 + 15 + 6);
+  EXPECT_EQ(column.draw(*canvas_, 10, 10, set, snapshot(true, true), UnitsRecord{}, 0),
+            10 + 15 + 6);
   // The temperature alone starts at the top of the column.
   EXPECT_TRUE(drawnIn(0, 10, 319, 10 + 15));
   EXPECT_FALSE(drawnIn(0, 10 + 15 + 4, 319, 319));
@@ -177,10 +188,16 @@ TEST_F(DataDisplayTest, DataBoxesBlinkTheirInvalidValues) {
     bool drawn;
   };
   const Case cases[] = {
-      {2000, true, true, false, true},    {2000, false, true, true, true},    {2000, false, true, false, false},
-      {2001, true, false, false, false},  {2003, false, true, false, false},  {2005, true, false, false, true},
+      {2000, true, true, false, true},
+      {2000, false, true, true, true},
+      {2000, false, true, false, false},
+      {2001, true, false, false, false},
+      {2003, false, true, false, false},
+      {2005, true, false, false, true},
       // The distance goes by the speed: counted from an invalid speed it blinks, whatever it is.
-      {2002, true, false, false, false},  {2002, true, false, true, true},    {2002, false, true, false, true},
+      {2002, true, false, false, false},
+      {2002, true, false, true, true},
+      {2002, false, true, false, true},
       // The voltage is always shown.
       {2006, false, false, false, true},
   };
@@ -191,8 +208,8 @@ TEST_F(DataDisplayTest, DataBoxesBlinkTheirInvalidValues) {
     values.items[ItemWaterSpeed].valid = c.speedValid;
     box.paintWith(values);
     // The value sits in the sunken area under the caption, left of the unit.
-    EXPECT_EQ(drawnIn(6, 20, 60, 40), c.drawn) << c.box << " valid " << c.valid << " speed " << c.speedValid
-                                               << " blink " << c.blinkOn;
+    EXPECT_EQ(drawnIn(6, 20, 60, 40), c.drawn)
+        << c.box << " valid " << c.valid << " speed " << c.speedValid << " blink " << c.blinkOn;
     // The unit is there in both phases.
     EXPECT_TRUE(drawnIn(62, 20, 85, 40)) << c.box;
     box_->deactivate();
@@ -218,7 +235,8 @@ TEST_F(DataDisplayTest, ABoxTakesItsItemCaptionAndUnits) {
   };
   for (const Case& c : cases) {
     std::uint8_t bytes[32] = {};
-    for (std::size_t i = 0; i < c.units.size(); ++i) bytes[2 * i] = static_cast<std::uint8_t>(c.units[i]);
+    for (std::size_t i = 0; i < c.units.size(); ++i)
+      bytes[2 * i] = static_cast<std::uint8_t>(c.units[i]);
     dataStorage().store(UnitsRecord::kRecord, 0, bytes, sizeof bytes);
     DataBox& box = openBox(c.box);
     EXPECT_EQ(plain(box.caption()), c.caption) << c.box;
@@ -235,7 +253,13 @@ TEST_F(DataDisplayTest, ABoxTakesItsItemCaptionAndUnits) {
 
 TEST_F(DataDisplayTest, OnlyTheSevenDataBoxesAreMade) {
   for (std::uint32_t id : {1999u, 2007u}) {
-    const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{0, 0, 90, 46}, manager_.id(), &lock_, canvas_, &table_, 0};
+    const WindowArgs args{WindowIdentity{0, 8, id},
+                          WindowPlace{0, 0, 90, 46},
+                          manager_.id(),
+                          &lock_,
+                          canvas_,
+                          &table_,
+                          0};
     EXPECT_FALSE(DataBox::make(args)) << id;
   }
 }

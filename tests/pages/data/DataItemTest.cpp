@@ -18,7 +18,8 @@ TEST(DataItem, EachItemReadsItsOwnValueOfTheEventGenerator) {
   depth->secondary = SensorValue{10.0f, 0};
   events.handle(depth);
   events.handle(makeShared<TripleUpdateMessage>(
-      2, std::array<SensorValue, 3>{SensorValue{18.5f, 1}, SensorValue{20.0f, 0}, SensorValue{21.5f, 1}}));
+      2, std::array<SensorValue, 3>{SensorValue{18.5f, 1}, SensorValue{20.0f, 0},
+                                    SensorValue{21.5f, 1}}));
 
   const DataSnapshot values = readDataSnapshot();
   struct Case {

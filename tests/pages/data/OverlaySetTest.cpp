@@ -15,7 +15,9 @@ namespace {
 
 using Entries = std::vector<OverlaySet::Entry>;
 
-Entries entriesOf(const OverlaySet& set) { return Entries(set.shown().begin(), set.shown().end()); }
+Entries entriesOf(const OverlaySet& set) {
+  return Entries(set.shown().begin(), set.shown().end());
+}
 
 std::vector<std::uint8_t> slotBytes(const DataStorage& store, int slot) {
   SharedArray<std::uint8_t> bytes;
@@ -32,11 +34,21 @@ TEST(OverlaySet, AMissingSlotGetsItsLayoutsDefaultStoredAtOnce) {
     std::vector<std::uint8_t> bytes;
   };
   const std::vector<Case> cases = {
-      {6, {{kLarge, ItemDepth}, {kSmall, ItemWaterTemperature}}, {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0}},
-      {7, {{kLarge, ItemDepth}, {kSmall, ItemWaterTemperature}}, {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0}},
-      {8, {{kLarge, ItemDepth}, {kSmall, ItemWaterTemperature}}, {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0}},
-      {10, {{kMedium, ItemDepth}, {kSmall, ItemWaterTemperature}}, {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0}},
-      {11, {{kMedium, ItemDepth}, {kSmall, ItemWaterTemperature}}, {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0}},
+      {6,
+       {{kLarge, ItemDepth}, {kSmall, ItemWaterTemperature}},
+       {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0}},
+      {7,
+       {{kLarge, ItemDepth}, {kSmall, ItemWaterTemperature}},
+       {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0}},
+      {8,
+       {{kLarge, ItemDepth}, {kSmall, ItemWaterTemperature}},
+       {2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 0}},
+      {10,
+       {{kMedium, ItemDepth}, {kSmall, ItemWaterTemperature}},
+       {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0}},
+      {11,
+       {{kMedium, ItemDepth}, {kSmall, ItemWaterTemperature}},
+       {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0}},
       {12, {{kSmall, ItemWaterTemperature}}, {1, 0, 0, 0, 0, 0, 2, 0}},
       // Layouts without overlays: an empty set, written as a count of 0.
       {0, {}, {0, 0, 0, 0}},
@@ -58,7 +70,8 @@ TEST(OverlaySet, AStoredSetIsReadBackAndAnEmptiedOneStaysEmpty) {
   ASSERT_FALSE(set.add(ItemVoltage, kSmall));  // shown already
   ASSERT_TRUE(set.remove(ItemDepth));
   storeOverlaySet(store, 6, set);
-  EXPECT_EQ(entriesOf(readOverlaySet(store, 6)), (Entries{{kSmall, ItemWaterTemperature}, {kMedium, ItemVoltage}}));
+  EXPECT_EQ(entriesOf(readOverlaySet(store, 6)),
+            (Entries{{kSmall, ItemWaterTemperature}, {kMedium, ItemVoltage}}));
 
   // Taking out the last items leaves a count of 0, which is not mistaken for a missing slot.
   set.remove(ItemWaterTemperature);
@@ -87,11 +100,13 @@ TEST(OverlaySet, LayoutNumbersOfThePages) {
     int layout;
   };
   const Case cases[] = {
-      {3, 0, 1001, 6}, {3, 1, 1003, 7}, {3, 2, 0, 8}, {3, 3, 2001, 9}, {3, 4, 0, 0}, {3, 5, 1006, 12},
-      {4, 0, 0, 0},    {4, 1, 0, 1},    {4, 2, 0, 2}, {4, 3, 3002, 3}, {4, 3, 1000, 4}, {4, 4, 3002, 5},
-      {4, 4, 1000, 10}, {4, 5, 3002, 0}, {5, 0, 0, 11}, {5, 7, 0, 11},  {6, 0, 1, 0},   {-1, 0, 0, 0},
+      {3, 0, 1001, 6},  {3, 1, 1003, 7}, {3, 2, 0, 8},     {3, 3, 2001, 9}, {3, 4, 0, 0},
+      {3, 5, 1006, 12}, {4, 0, 0, 0},    {4, 1, 0, 1},     {4, 2, 0, 2},    {4, 3, 3002, 3},
+      {4, 3, 1000, 4},  {4, 4, 3002, 5}, {4, 4, 1000, 10}, {4, 5, 3002, 0}, {5, 0, 0, 11},
+      {5, 7, 0, 11},    {6, 0, 1, 0},    {-1, 0, 0, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(layoutNumber(c.mode, c.page, c.pane), c.layout) << c.mode << "/" << c.page;
+  for (const Case& c : cases)
+    EXPECT_EQ(layoutNumber(c.mode, c.page, c.pane), c.layout) << c.mode << "/" << c.page;
 }
 
 // The page shown is the store's current group, that group's page and the page's selected pane.

@@ -69,7 +69,8 @@ TEST(UnitFormatter, FormatsEveryKindInEveryChoice) {
       {UnitKind::Depth, units(0, 0, 0), 1234.56, false, "1235", "ft"},
   };
   for (const Case& c : cases) {
-    const FormattedValue out = formatValue(c.kind, c.value, true, c.units, 0, FormatOptions{c.small, 0});
+    const FormattedValue out =
+        formatValue(c.kind, c.value, true, c.units, 0, FormatOptions{c.small, 0});
     EXPECT_EQ(plain(out.value), c.text) << "kind " << int(c.kind) << " value " << c.value;
     EXPECT_EQ(plain(out.unit), c.unit) << "kind " << int(c.kind) << " value " << c.value;
   }
@@ -82,11 +83,13 @@ TEST(UnitFormatter, InvalidValuesHaveFixedTextsAndKeepTheirUnit) {
     const char* unit;
   };
   const Case cases[] = {
-      {UnitKind::Distance, "---.-", "nm"}, {UnitKind::SmallDistance, "---.-", "ft"}, {UnitKind::Speed, "---", "kn"},
-      {UnitKind::Temperature, "---\xB0", ""}, {UnitKind::Voltage, "--.-", "V"},     {UnitKind::Depth, "--.-", "ft"},
+      {UnitKind::Distance, "---.-", "nm"}, {UnitKind::SmallDistance, "---.-", "ft"},
+      {UnitKind::Speed, "---", "kn"},      {UnitKind::Temperature, "---\xB0", ""},
+      {UnitKind::Voltage, "--.-", "V"},    {UnitKind::Depth, "--.-", "ft"},
   };
   for (const Case& c : cases) {
-    const FormattedValue out = formatValue(c.kind, 12.5, false, units(1, 0, 0), 0, FormatOptions{true, 0});
+    const FormattedValue out =
+        formatValue(c.kind, 12.5, false, units(1, 0, 0), 0, FormatOptions{true, 0});
     EXPECT_EQ(plain(out.value), c.text) << int(c.kind);
     EXPECT_EQ(plain(out.unit), c.unit) << int(c.kind);
   }
@@ -102,11 +105,12 @@ TEST(UnitFormatter, ABoxFieldWidthLimitsTheValue) {
   };
   const Case cases[] = {
       {UnitKind::Distance, 123.456, 5, "123.46"}, {UnitKind::Distance, 123.456, 3, "123"},
-      {UnitKind::Speed, 12.34, 5, "12.3"},       {UnitKind::Voltage, 13.84, 3, "13.8"},
-      {UnitKind::Voltage, 123.4, 3, "123"},      {UnitKind::Depth, 12345.0, 4, "9999"},
+      {UnitKind::Speed, 12.34, 5, "12.3"},        {UnitKind::Voltage, 13.84, 3, "13.8"},
+      {UnitKind::Voltage, 123.4, 3, "123"},       {UnitKind::Depth, 12345.0, 4, "9999"},
   };
   for (const Case& c : cases) {
-    const FormattedValue out = formatValue(c.kind, c.value, true, units(1, 1, 0), 0, FormatOptions{false, c.width});
+    const FormattedValue out =
+        formatValue(c.kind, c.value, true, units(1, 1, 0), 0, FormatOptions{false, c.width});
     EXPECT_EQ(plain(out.value), c.text) << int(c.kind) << " " << c.value << " width " << c.width;
   }
 }
