@@ -93,13 +93,18 @@ void DataBox::paintWith(const DataSnapshot& values) {
   const int captionHeight = captionFont != nullptr ? measureText(*captionFont, caption_).height : 0;
   const int captionBottom = f.y1 + 2 + std::max(captionHeight, kTitleRows);
   c.setClip(f.x1 + 3, f.y1 + 3, f.x2 - 2, std::min<int>(captionBottom, f.y2 - 3));
-  c.box(f.x1 + 3, f.y1 + 3, f.x2 - 3, captionBottom,
-        active() ? BoxFillAlternate : BoxFillAlternate2);
+  // The band and text colours of a window title in the same paint state.
+  int style = active() ? BoxFillAlternate : BoxFillAlternate2;
+  std::uint32_t flags = active() ? TextColourSlot : TextColourSlot | TextColourSecond;
+  if (titleAlternate()) {
+    style = titleHighlight() ? BoxFillAlternate : BoxFill;
+    flags = titleHighlight() ? std::uint32_t{TextColourSlot} : 0u;
+  }
+  c.box(f.x1 + 3, f.y1 + 3, f.x2 - 3, captionBottom, style);
   c.setFont(captionFont_);
   // A caption lower than a title sits in the middle of the band.
   const int captionTop = f.y1 + 3 + std::max(0, kTitleRows - captionHeight) / 2;
-  c.drawText(f.x1 + 3, captionTop, caption_,
-             active() ? TextColourSlot : TextColourSlot | TextColourSecond);
+  c.drawText(f.x1 + 3, captionTop, caption_, flags);
   c.setClip(f);
 
   const Rect area{static_cast<std::int16_t>(f.x1 + 3), static_cast<std::int16_t>(captionBottom + 2),

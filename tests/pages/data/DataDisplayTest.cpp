@@ -7,13 +7,21 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "graphics/DrawingStyle.h"
 #include "graphics/GraphicsRegistry.h"
 #include "pages/data/DataBox.h"
 #include "pages/data/DataLine.h"
 #include "pages/data/OverlayColumn.h"
+#include "host/lcd/LcdImage.h"
 #include "storage/DataStorage.h"
+#include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "ui/WindowColours.h"
 #include "ui/WindowEvent.h"
 #include "ui/WindowTable.h"
 
@@ -57,14 +65,10 @@ class DataDisplayTest : public ::testing::Test {
     return false;
   }
 
-  DataBox& openBox(std::uint32_t id, std::int16_t width = 90, std::int16_t height = 46) {
-    const WindowArgs args{WindowIdentity{0, 8, id},
-                          WindowPlace{0, 0, width, height},
-                          manager_.id(),
-                          &lock_,
-                          canvas_,
-                          &table_,
-                          0};
+  DataBox& openBox(std::uint32_t id, std::int16_t width = 90, std::int16_t height = 46,
+                   std::int16_t x = 0, std::int16_t y = 0, std::uint32_t language = 0) {
+    const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{x, y, width, height}, manager_.id(),
+                          &lock_, canvas_, &table_, language};
     box_ = DataBox::make(args);
     table_.registerWindow(*box_);
     box_->dispatch(WindowEvent::Activate);
@@ -249,6 +253,56 @@ TEST_F(DataDisplayTest, ABoxTakesItsItemCaptionAndUnits) {
   DataBox& narrow = openBox(2003, 70, 70);
   EXPECT_EQ(plain(narrow.caption()), "Water\nTemperature");
   EXPECT_EQ(narrow.captionFont(), 3);
+}
+
+// The seven boxes in English, Russian and German, in metric units and degrees Celsius, with the
+// invalid values (speed, temperature 3) in the blink phase's on half. Compared exactly with
+// tests/pages/golden/data_boxes.png (R50_UPDATE_GOLDEN=1 writes it again; look before committing).
+TEST_F(DataDisplayTest, TheSevenBoxesInThreeLanguagesMatchTheirPicture) {
+  const std::uint8_t units[32] = {2, 0, 0, 0, 0, 0, 1, 0, 2, 0, 1, 0};
+  dataStorage().store(UnitsRecord::kRecord, 0, units, sizeof units);
+  DataSnapshot values;
+  values.items[ItemDepth] = DataValue{42.5, true};
+  values.items[ItemWaterSpeed] = DataValue{3.2, false};
+  values.items[ItemWaterTemperature] = DataValue{18.5, true};
+  values.items[ItemTemperature2] = DataValue{-1.25, true};
+  values.items[ItemTemperature3] = DataValue{22.0, false};
+  values.items[ItemWaterDistance] = DataValue{12.345, true};
+  values.items[ItemVoltage] = DataValue{13.84, true};
+  values.blinkOn = true;
+  const std::uint32_t languages[] = {0, 7, 2};
+  for (int column = 0; column < 3; ++column) {
+    for (std::uint32_t id = DataBox::kFirstId; id <= DataBox::kLastId; ++id) {
+      const auto row = static_cast<std::int16_t>(id - DataBox::kFirstId);
+      DataBox& box = openBox(id, 90, 45, static_cast<std::int16_t>(column * 105),
+                             static_cast<std::int16_t>(row * 45), languages[column]);
+      // The colours a paint event sets up, then the values of this picture.
+      applyWindowColours(*canvas_);
+      box.paintWith(values);
+      box_->deactivate();
+    }
+  }
+  lcd::LcdImage lcd;
+  lcd.setBacklight(1);
+  lcd.present(screen_->pixels().bytes());
+  const std::string path = ::testing::TempDir() + "/data_boxes.png";
+  std::string error;
+  ASSERT_TRUE(lcd.writePng(path, &error)) << error;
+  std::printf("data boxes: %s\n", path.c_str());
+  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/data_boxes.png";
+  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
+    ASSERT_TRUE(lcd.writePng(golden, &error)) << error;
+  }
+  auto readFile = [](const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  const DecodedPng expected = decodePng(readFile(golden));
+  const DecodedPng actual = decodePng(readFile(path));
+  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
+  ASSERT_TRUE(actual.ok) << actual.problem;
+  EXPECT_EQ(actual.palette, expected.palette);
+  EXPECT_TRUE(actual.rows == expected.rows) << "data_boxes.png changed; look at " << path;
 }
 
 TEST_F(DataDisplayTest, OnlyTheSevenDataBoxesAreMade) {
