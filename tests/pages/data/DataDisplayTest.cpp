@@ -1,7 +1,7 @@
 // The data lines of the chart overlays and the data boxes drawn on a screen Surface: an invalid
 // value blinks (drawn only in the blink phase's on half, its room kept in the off half), the
-// distance box goes by the speed's validity, the voltage box always shows its value, and the
-// caption of a box is wrapped to the box.
+// distance box goes by the speed's validity, the voltage box always shows its value, the caption
+// of a box is fitted to the box, and the seven boxes in three languages match their picture.
 #include <gtest/gtest.h>
 
 #include <string>
