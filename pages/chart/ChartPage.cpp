@@ -9,6 +9,7 @@
 #include "graphics/TextFlags.h"
 #include "graphics/strings/AlarmStrings.h"
 #include "graphics/strings/LanguageStrings.h"
+#include "pages/data/OverlayColumn.h"
 #include "servers/KeyCode.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
@@ -59,10 +60,6 @@ constexpr ColourId kZoneBox = 35;
 constexpr ColourId kZoom2Box = 34;
 constexpr ColourId kZoom4Frame = 9;
 constexpr ColourId kStrip = 2;
-
-// Depth value fonts of the overlay column by digital depth size (1 small .. 3 large).
-constexpr FontId kDepthFonts[] = {19, 19, 21, 23};
-constexpr FontId kUnitFont = 10;
 
 }  // namespace
 
@@ -495,21 +492,10 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
     c.drawText(area.left + 6, area.bottom - 6, label, TextHalo | TextBottom);
   }
 
-  // The digital depth at the head of the overlay column.
-  if (row.zoomLabel && data_.depthSize > 0 && (depthValid_ || eventGenerator().blinkOn())) {
-    const FontId font = kDepthFonts[data_.depthSize];
-    FontMetrics metrics{};
-    c.fontMetrics(font, metrics);
-    const int y = chartTop - kChartRowsBelowArea + 6 + metrics.ascent;
-    const String value = String::fromNumberFitting(depth_, 4, 1);
-    c.setColour(SlotText, kScaleText);
-    c.setColour(SlotHalo, kHalo);
-    c.setFont(font);
-    c.drawText(area.left + 6, y, value, TextHalo | TextCapitalsBottom);
-    c.setFont(kUnitFont);
-    const String unit = strings::kDepthUnits[static_cast<std::size_t>(depthUnit_)].text(
-        static_cast<int>(language()));
-    c.drawText(area.left + 6 + chart::textWidth(font, value) + 4, y, unit, TextHalo | TextCapitalsBottom);
+  if (row.overlays != ChartAreaOverlays::None) {
+    c.setClip(area.left, chartTop, chartRight, area.bottom);
+    drawChartOverlays(c, area.left, area.top, row.overlays == ChartAreaOverlays::WithDepth,
+                      row.place != ChartAreaPlace::Full, static_cast<int>(language()));
   }
   c.setClip(frame());
 }

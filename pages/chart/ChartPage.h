@@ -16,6 +16,8 @@ namespace r50 {
 enum class ChartAreaPlace : std::uint8_t { Full, LeftHalf, RightHalf };
 // Which zoom step an area shows: the step in use, none, or the stored step.
 enum class ChartAreaZoom : std::uint8_t { InUse, None, Stored };
+// Whether an area carries the data overlays, and whether they include the depth item.
+enum class ChartAreaOverlays : std::uint8_t { None, WithDepth, WithoutDepth };
 
 struct ChartAreaRow {
   std::uint32_t id;
@@ -25,17 +27,18 @@ struct ChartAreaRow {
   bool amplitudeStrip;
   bool bars;  // zoom bar and zone alarm bar, as the chart data flags say
   bool zoomLabel;
+  ChartAreaOverlays overlays;
 };
 
 // The chart areas of the five chart pages, in drawing order.
 inline constexpr ChartAreaRow kChartAreas[] = {
-    {1000, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true},
-    {1001, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true},
-    {1002, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, false, false, false},
-    {1003, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::InUse, false, false, true},
-    {1003, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::None, true, true, false},
-    {1004, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::None, true, false, true},
-    {1004, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::Stored, true, true, false},
+    {1000, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true, ChartAreaOverlays::WithDepth},
+    {1001, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true, ChartAreaOverlays::WithDepth},
+    {1002, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, false, false, false, ChartAreaOverlays::None},
+    {1003, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::InUse, false, false, true, ChartAreaOverlays::WithDepth},
+    {1003, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::None, true, true, false, ChartAreaOverlays::None},
+    {1004, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::None, true, false, true, ChartAreaOverlays::WithDepth},
+    {1004, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::Stored, true, true, false, ChartAreaOverlays::WithoutDepth},
 };
 
 // The sonar chart page {0, 8, 1000..1004}: the echoes of the sonar engine's chart views scrolling

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/SharedArray.h"
+#include "pages/data/UnitsRecord.h"
 #include "storage/DataStorage.h"
 
 namespace r50::chart {
@@ -12,7 +13,6 @@ namespace r50::chart {
 namespace {
 
 constexpr int kOffsetRecord = 10;
-constexpr int kUnitsRecord = 4;
 constexpr int kAlarmRecord = 9;
 constexpr std::size_t kZoomBytes = 13;
 constexpr std::size_t kOptionBytes = 8;
@@ -110,28 +110,10 @@ ZoneDepths readZoneDepths() {
   return zone;
 }
 
-int readDepthUnit() {
-  std::uint8_t bytes[10];
-  if (readBytes(kUnitsRecord, 0, bytes, sizeof bytes) != sizeof bytes) return 0;
-  const int unit = u16At(bytes + 8);
-  return unit <= 2 ? unit : 0;
-}
+int readDepthUnit() { return readUnitsRecord().depth; }
 
-bool readFahrenheit() {
-  std::uint8_t bytes[8];
-  if (readBytes(kUnitsRecord, 0, bytes, sizeof bytes) != sizeof bytes) return true;
-  return u16At(bytes + 6) == 0;
-}
+bool readFahrenheit() { return readUnitsRecord().fahrenheit(); }
 
-float readDepthUnitFactor() {
-  switch (readDepthUnit()) {
-    case 1:
-      return 1.0f / 6.0f;
-    case 2:
-      return 0.3048f;
-    default:
-      return 1.0f;
-  }
-}
+float readDepthUnitFactor() { return readUnitsRecord().depthFactor(); }
 
 }  // namespace r50::chart

@@ -54,7 +54,7 @@ struct ZoneDepths {
 ZoneDepths readZoneDepths();
 
 // The units record's depth choice (0 feet, 1 fathoms, 2 metres) and whether temperatures are
-// shown in Fahrenheit.
+// shown in Fahrenheit (readUnitsRecord of pages/data/UnitsRecord.h).
 int readDepthUnit();
 bool readFahrenheit();
 

@@ -44,7 +44,12 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 class ChartPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int record : {4, 5, 6, 7, 8, 10, 12, 14, 15, 16}) dataStorage().remove(record);
+    for (int record : {4, 5, 6, 7, 8, 10, 12, 14, 15, 16, 84}) dataStorage().remove(record);
+    // The page shown is the full sonar chart, whose layout draws the depth and the water
+    // temperature over the chart.
+    dataStorage().setGroupName(3, String("Sonar"));
+    dataStorage().setGroupValue(3, 0);
+    dataStorage().setCurrentGroup(3);
     SonarEngine& engine = sonarEngine();
     engine.start(sonarQueue_.id());
     engine.setSimulator(SimulatorRecord{1, -1, 1});
