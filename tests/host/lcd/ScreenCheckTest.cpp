@@ -1,0 +1,167 @@
+// A screen checked against a stored picture: compared by the colours shown, so any kind of PNG
+// of the screen will do; a mismatch leaves the screen and a picture of the differences beside
+// the expected image; an expected image that is missing or not a picture of the screen fails
+// the check with a reason and never stops anything.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/lcd/LcdPng.h"
+#include "host/lcd/ScreenCheck.h"
+#include "platform/LcdPanel.h"
+#include "tests/host/lcd/PngReading.h"
+
+namespace r50::lcd {
+namespace {
+
+using ::testing::HasSubstr;
+using Panel = platform::LcdPanel;
+
+class ScreenCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/r50-check-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    // Sixteen grays, and a frame of diagonal stripes that uses them all.
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t v = static_cast<std::uint32_t>(i) * 17;
+      palette_[i] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+    frame_.resize(Panel::kFrameBytes);
+    for (int y = 0; y < Panel::kHeight; ++y) {
+      for (int x = 0; x < Panel::kWidth; ++x) set(x, y, (x + y) / 8 % 16);
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void set(int x, int y, int value) {
+    std::uint8_t& pair = frame_[static_cast<std::size_t>(y) * Panel::kBytesPerRow + static_cast<std::size_t>(x / 2)];
+    pair = x % 2 == 0 ? static_cast<std::uint8_t>((pair & 0x0F) | value << 4)
+                      : static_cast<std::uint8_t>((pair & 0xF0) | value);
+  }
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  test::DecodedPng read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return test::decodePng(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  }
+  ScreenCheck check(const std::string& name) const { return checkScreen(frame_.data(), palette_, path(name)); }
+
+  std::string folder_;
+  std::uint32_t palette_[16];
+  std::vector<std::uint8_t> frame_;
+};
+
+TEST_F(ScreenCheckTest, AStoredScreenMatchesItselfAndAnyPngOfTheSameColours) {
+  std::string error;
+  ASSERT_TRUE(writeExpected(frame_.data(), palette_, path("screen.png"), &error)) << error;
+  const ScreenCheck same = check("screen.png");
+  EXPECT_EQ(same.outcome, ScreenCheck::Outcome::Matches) << same.problem;
+  EXPECT_EQ(same.problem, "");
+
+  // The same screen saved by another program as 8-bit gray: the colours are what count.
+  std::vector<std::uint8_t> gray(static_cast<std::size_t>(Panel::kWidth) * Panel::kHeight);
+  for (int y = 0; y < Panel::kHeight; ++y) {
+    for (int x = 0; x < Panel::kWidth; ++x) gray[static_cast<std::size_t>(y * Panel::kWidth + x)] = static_cast<std::uint8_t>((x + y) / 8 % 16 * 17);
+  }
+  ASSERT_TRUE(writeFileBytes(path("gray.png"), encodePng(Panel::kWidth, Panel::kHeight, 8, gray.data(), Panel::kWidth), &error));
+  EXPECT_EQ(check("gray.png").outcome, ScreenCheck::Outcome::Matches) << check("gray.png").problem;
+  // Nothing is written beside a picture that matches.
+  EXPECT_FALSE(std::filesystem::exists(path("screen.actual.png")));
+  EXPECT_FALSE(std::filesystem::exists(path("screen.diff.png")));
+
+  // The same pixel values in slightly other colours (a contrast change) are another screen.
+  std::uint32_t brighter[16];
+  for (int i = 0; i < 16; ++i) brighter[i] = palette_[i] ^ 0x000001;
+  EXPECT_EQ(checkScreen(frame_.data(), brighter, path("screen.png")).differingPixels, Panel::kWidth * Panel::kHeight);
+}
+
+TEST_F(ScreenCheckTest, AMismatchCountsThePixelsAndWritesTheScreenAndTheDifferences) {
+  std::string error;
+  ASSERT_TRUE(writeExpected(frame_.data(), palette_, path("Chart.PNG"), &error)) << error;
+  const std::vector<std::uint8_t> stored = frame_;
+  // Three pixels change: the corners that a row or column slip would miss, and one inside.
+  const int changed[][2] = {{0, 0}, {319, 319}, {161, 40}};
+  for (const auto& p : changed) set(p[0], p[1], 15 - (p[0] + p[1]) / 8 % 16);
+
+  const ScreenCheck differs = check("Chart.PNG");
+  EXPECT_EQ(differs.outcome, ScreenCheck::Outcome::Differs);
+  EXPECT_EQ(differs.differingPixels, 3);
+  EXPECT_THAT(differs.problem, HasSubstr("the screen differs from " + path("Chart.PNG") + " in 3 pixels"));
+  EXPECT_THAT(differs.problem, HasSubstr(path("Chart.actual.png")));
+  EXPECT_THAT(differs.problem, HasSubstr(path("Chart.diff.png")));
+
+  // The actual picture is the screen as it is now, every pixel.
+  const test::DecodedPng actual = read("Chart.actual.png");
+  ASSERT_TRUE(actual.ok) << actual.problem;
+  EXPECT_TRUE(actual.rows == frame_);
+  EXPECT_NE(actual.rows, stored);
+
+  // The diff: exactly the changed pixels in the mark colour, the rest the screen in gray.
+  const test::DecodedPng diff = read("Chart.diff.png");
+  ASSERT_TRUE(diff.ok) << diff.problem;
+  ASSERT_EQ(diff.width, 320u);
+  ASSERT_EQ(diff.bitDepth, 8);
+  std::vector<std::pair<int, int>> marked;
+  for (int y = 0; y < 320; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::uint32_t colour = diff.palette.at(diff.rows[static_cast<std::size_t>(y * 320 + x)]);
+      const bool red = colour == 0xFFFF0000u;
+      if (red) {
+        marked.emplace_back(x, y);
+      } else {
+        EXPECT_EQ(colour >> 16 & 0xFF, colour & 0xFF) << x << "," << y << " is not gray";
+      }
+    }
+  }
+  EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{0, 0}, {161, 40}, {319, 319}}));
+}
+
+TEST_F(ScreenCheckTest, AnExpectedImageThatIsNoPictureOfTheScreenFailsWithItsReason) {
+  std::string error;
+  const std::vector<std::uint8_t> small(10 * 10, 0x80);
+  ASSERT_TRUE(writeFileBytes(path("small.png"), encodePng(10, 10, 8, small.data(), 10), &error));
+  const std::vector<std::uint8_t> tall(320 * 640, 0x80);
+  ASSERT_TRUE(writeFileBytes(path("tall.png"), encodePng(320, 640, 8, tall.data(), 320), &error));
+  std::ofstream(path("text.png")) << "not a picture";
+  std::vector<std::uint8_t> cut = encodeLcdPng(frame_.data(), palette_);
+  cut.resize(cut.size() / 2);
+  ASSERT_TRUE(writeFileBytes(path("cut.png"), cut, &error));
+  std::filesystem::create_directory(path("folder.png"));
+  ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0600), 0);
+
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing.png", "No such file or directory"},
+      {"small.png", "it is 10 x 10 pixels, not 320 x 320"},
+      {"tall.png", "it is 320 x 640 pixels, not 320 x 320"},
+      {"text.png", "it is not a PNG picture"},
+      {"cut.png", "it is not a readable PNG picture"},
+      {"folder.png", "it is not an ordinary file"},
+      {"pipe.png", "it is not an ordinary file"},  // and the check does not wait on it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenCheck result = check(c.name);
+    EXPECT_EQ(result.outcome, ScreenCheck::Outcome::NoExpected);
+    EXPECT_THAT(result.problem, HasSubstr("cannot use expected image " + path(c.name) + ": " + c.reason));
+    // The screen is still written, to look at or to take as the expected image.
+    const std::string actual = actualFileFor(path(c.name));
+    EXPECT_THAT(result.problem, HasSubstr("the screen is in " + actual));
+    EXPECT_TRUE(read(actual.substr(folder_.size() + 1)).rows == frame_);
+  }
+}
+
+}  // namespace
+}  // namespace r50::lcd
