@@ -77,6 +77,7 @@ ProgramPaths programPaths(const std::string& programPath, const UserFolders& fol
 void makeUserFolders(const ProgramPaths& paths) {
   if (!paths.inUserFolders) return;
   for (const std::string& file : {paths.flash, paths.windowPosition}) {
+    if (file.empty()) continue;
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     std::error_code ignored;
     if (std::filesystem::create_directories(folder, ignored)) {

@@ -38,8 +38,9 @@ bool keepsFilesBesideItself(const std::string& programPath);
 // Where this program keeps its files: beside itself when it may, else in the user's folders.
 ProgramPaths programPaths(const std::string& programPath, const UserFolders& folders);
 
-// Makes the user's folders that the files go into (owner only). Nothing to do for files beside
-// the program; a folder that cannot be made shows later as a file that cannot be used.
+// Makes the user's folders that the files go into (owner only); an empty path is skipped.
+// Nothing to do for files beside the program; a folder that cannot be made shows later as a
+// file that cannot be used.
 void makeUserFolders(const ProgramPaths& paths);
 
 // The path of the running program: the executable itself, or `argv0` if the host cannot tell.

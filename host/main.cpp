@@ -46,9 +46,14 @@ int main(int argc, char** argv) {
     desktop.mode = selectStartMode(line.words);
     desktop.paths = files;
     if (!line.flashPath.empty()) desktop.paths.flash = line.flashPath;
-    makeUserFolders(desktop.paths);
-    std::cout << "r50emu: settings in " << printableText(desktop.paths.flash) << ", window position in "
-              << printableText(desktop.paths.windowPosition) << std::endl;
+    // Where the settings go, once the window has somewhere to open (else it only says why not).
+    if (r50::desktop::missingDisplayMessage().empty()) {
+      ProgramPaths ownFiles = files;
+      if (!line.flashPath.empty()) ownFiles.flash.clear();
+      makeUserFolders(ownFiles);
+      std::cout << "r50emu: settings in " << printableText(desktop.paths.flash) << ", window position in "
+                << printableText(desktop.paths.windowPosition) << std::endl;
+    }
     const int status = r50::desktop::runDesktop(argv[0], desktop, std::cerr);
     std::fflush(nullptr);
     std::_Exit(status);

@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 #include <cerrno>
 #include <cstring>
 
 #include "host/PrintableText.h"
 #include "host/lcd/LcdPng.h"
+#include "host/lcd/PngReader.h"
 #include "platform/LcdPanel.h"
 
 namespace r50::lcd {
@@ -37,13 +34,13 @@ int pixelAt(const std::uint8_t* pixels, int x, int y) {
 
 // The bytes of an ordinary file, opened without waiting (a pipe in its place must not stop the
 // run); empty with the reason in `problem` when they cannot be had.
-QByteArray readPicture(const std::string& file, std::string& problem) {
+std::vector<std::uint8_t> readPicture(const std::string& file, std::string& problem) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     problem = std::strerror(errno);
     return {};
   }
-  QByteArray bytes;
+  std::vector<std::uint8_t> bytes;
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     problem = std::strerror(errno);
@@ -52,12 +49,12 @@ QByteArray readPicture(const std::string& file, std::string& problem) {
   } else if (static_cast<std::size_t>(status.st_size) > kMaxPictureBytes) {
     problem = "it is far larger than a picture of the screen";
   } else {
-    bytes.resize(static_cast<qsizetype>(status.st_size));
-    qsizetype done = 0;
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
       if (n > 0) {
-        done += n;
+        done += static_cast<std::size_t>(n);
       } else if (n == 0 || errno != EINTR) {
         problem = n == 0 ? "it became shorter while being read" : std::strerror(errno);
         break;
@@ -113,29 +110,17 @@ ScreenCheck checkScreen(const std::uint8_t* pixels, const std::uint32_t* palette
   };
 
   std::string problem;
-  QByteArray bytes = readPicture(expectedFile, problem);
+  const std::vector<std::uint8_t> bytes = readPicture(expectedFile, problem);
   if (!problem.empty()) return noExpected(problem);
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "png");
-  // The size first, so that a huge picture is never decoded.
-  const QSize size = reader.size();
-  if (!size.isValid()) return noExpected("it is not a PNG picture");
-  if (size.width() != Panel::kWidth || size.height() != Panel::kHeight) {
-    return noExpected("it is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                      " pixels, not 320 x 320");
-  }
-  QImage image = reader.read();
-  if (image.isNull()) return noExpected("it is not a readable PNG picture (" + reader.errorString().toStdString() + ")");
-  image = image.convertToFormat(QImage::Format_RGB32);
+  const PngPicture picture = readPng(bytes.data(), bytes.size(), Panel::kWidth, Panel::kHeight);
+  if (!picture.problem.empty()) return noExpected(picture.problem);
 
   std::vector<bool> differs(static_cast<std::size_t>(Panel::kWidth) * Panel::kHeight);
   for (int y = 0; y < Panel::kHeight; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < Panel::kWidth; ++x) {
-      const std::uint32_t shownColour = palette[pixelAt(pixels, x, y)] & 0xFFFFFF;
-      if ((row[x] & 0xFFFFFF) != shownColour) {
-        differs[static_cast<std::size_t>(y) * Panel::kWidth + static_cast<std::size_t>(x)] = true;
+      const std::size_t at = static_cast<std::size_t>(y) * Panel::kWidth + static_cast<std::size_t>(x);
+      if (picture.rgb[at] != (palette[pixelAt(pixels, x, y)] & 0xFFFFFF)) {
+        differs[at] = true;
         ++check.differingPixels;
       }
     }

@@ -8,7 +8,7 @@ namespace r50::lcd {
 
 // A screen checked against the picture a script expects: the LCD frame as it is shown (each
 // pixel's colour through the current palette) compared pixel by pixel with a stored 320 x 320
-// image of any PNG kind. On a mismatch the screen goes beside the expected image as
+// image of any PNG kind (not interlaced). On a mismatch the screen goes beside the expected image as
 // NAME.actual.png and, where the sizes agree, NAME.diff.png: the screen in faded gray with each
 // differing pixel in red.
 struct ScreenCheck {

@@ -7,12 +7,15 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <QImage>
 
 #include "host/lcd/LcdPng.h"
 #include "host/lcd/ScreenCheck.h"
@@ -84,6 +87,39 @@ TEST_F(ScreenCheckTest, AStoredScreenMatchesItselfAndAnyPngOfTheSameColours) {
   EXPECT_EQ(checkScreen(frame_.data(), brighter, path("screen.png")).differingPixels, Panel::kWidth * Panel::kHeight);
 }
 
+// Whatever program stored the picture and in whatever PNG form (gray or colour, 4 to 16 bits,
+// a palette, alpha, the row filters a PNG writer picks), the same colours are the same screen.
+TEST_F(ScreenCheckTest, APictureInAnyPngFormMatchesTheScreenItShows) {
+  QImage screen(Panel::kWidth, Panel::kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < Panel::kHeight; ++y) {
+    for (int x = 0; x < Panel::kWidth; ++x) screen.setPixel(x, y, palette_[(x + y) / 8 % 16]);
+  }
+  const struct {
+    const char* name;
+    QImage::Format format;
+  } forms[] = {{"rgb", QImage::Format_RGB32},         {"argb", QImage::Format_ARGB32},
+               {"rgb16", QImage::Format_RGBX64},      {"rgba16", QImage::Format_RGBA64},
+               {"gray", QImage::Format_Grayscale8},   {"gray16", QImage::Format_Grayscale16},
+               {"indexed", QImage::Format_Indexed8}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    const std::string file = std::string(form.name) + ".png";
+    ASSERT_TRUE(screen.convertToFormat(form.format).save(QString::fromStdString(path(file)), "PNG"));
+    const ScreenCheck result = check(file);
+    EXPECT_EQ(result.outcome, ScreenCheck::Outcome::Matches) << result.problem;
+    EXPECT_EQ(result.differingPixels, 0);
+  }
+  // Gray of 4 bits, two pixels a byte, as the unit's own pixel values.
+  std::string error;
+  ASSERT_TRUE(writeFileBytes(path("gray4.png"), encodePng(Panel::kWidth, Panel::kHeight, 4, frame_.data(), Panel::kBytesPerRow), &error));
+  EXPECT_EQ(check("gray4.png").outcome, ScreenCheck::Outcome::Matches) << check("gray4.png").problem;
+  // And a form that differs in one pixel differs in that one only.
+  QImage touched = screen.convertToFormat(QImage::Format_RGBX64);
+  touched.setPixel(200, 100, 0xFF123456);
+  ASSERT_TRUE(touched.save(QString::fromStdString(path("touched.png")), "PNG"));
+  EXPECT_EQ(check("touched.png").differingPixels, 1);
+}
+
 TEST_F(ScreenCheckTest, AMismatchCountsThePixelsAndWritesTheScreenAndTheDifferences) {
   std::string error;
   ASSERT_TRUE(writeExpected(frame_.data(), palette_, path("Chart.PNG"), &error)) << error;
@@ -135,6 +171,15 @@ TEST_F(ScreenCheckTest, AnExpectedImageThatIsNoPictureOfTheScreenFailsWithItsRea
   std::vector<std::uint8_t> cut = encodeLcdPng(frame_.data(), palette_);
   cut.resize(cut.size() / 2);
   ASSERT_TRUE(writeFileBytes(path("cut.png"), cut, &error));
+  std::vector<std::uint8_t> damaged = encodeLcdPng(frame_.data(), palette_);
+  damaged[damaged.size() - 20] ^= 0x40;  // inside the image data
+  ASSERT_TRUE(writeFileBytes(path("damaged.png"), damaged, &error));
+  // The header's interlace byte set, its checksum made to fit.
+  std::vector<std::uint8_t> interlaced = encodeLcdPng(frame_.data(), palette_);
+  interlaced[28] = 1;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), &interlaced[12], 17);
+  for (int i = 0; i < 4; ++i) interlaced[29 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  ASSERT_TRUE(writeFileBytes(path("interlaced.png"), interlaced, &error));
   std::filesystem::create_directory(path("folder.png"));
   ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0600), 0);
 
@@ -147,7 +192,9 @@ TEST_F(ScreenCheckTest, AnExpectedImageThatIsNoPictureOfTheScreenFailsWithItsRea
       {"small.png", "it is 10 x 10 pixels, not 320 x 320"},
       {"tall.png", "it is 320 x 640 pixels, not 320 x 320"},
       {"text.png", "it is not a PNG picture"},
-      {"cut.png", "it is not a readable PNG picture"},
+      {"cut.png", "it is cut short"},
+      {"damaged.png", "it is damaged (a chunk's checksum does not match)"},
+      {"interlaced.png", "it is an interlaced PNG; save it without interlacing"},
       {"folder.png", "it is not an ordinary file"},
       {"pipe.png", "it is not an ordinary file"},  // and the check does not wait on it
   };
