@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include "host/lcd/LcdPng.h"
+#include "host/lcd/PngReader.h"
 #include "host/lcd/ScreenCheck.h"
 #include "platform/LcdPanel.h"
 #include "tests/host/lcd/PngReading.h"
@@ -208,6 +209,43 @@ TEST_F(ScreenCheckTest, AnExpectedImageThatIsNoPictureOfTheScreenFailsWithItsRea
     EXPECT_THAT(result.problem, HasSubstr("the screen is in " + actual));
     EXPECT_TRUE(read(actual.substr(folder_.size() + 1)).rows == frame_);
   }
+}
+
+// An expected image is outside data: damage anywhere in it, even with the chunk checksums made to
+// fit, gives a picture of the asked size or a reason, never a fault.
+TEST_F(ScreenCheckTest, DamagedPicturesAreRefusedOrReadButNeverOverrun) {
+  const std::vector<std::uint8_t> good = encodeLcdPng(frame_.data(), palette_);
+  // The chunks' places: each starts with its length at `at`.
+  std::vector<std::pair<std::size_t, std::size_t>> chunks;  // {start of data, length}
+  for (std::size_t at = 8; at + 12 <= good.size();) {
+    const std::size_t length = std::size_t{good[at]} << 24 | std::size_t{good[at + 1]} << 16 | std::size_t{good[at + 2]} << 8 | good[at + 3];
+    chunks.emplace_back(at + 8, length);
+    at += 12 + length;
+  }
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  int refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::uint8_t> bytes = good;
+    const auto& [start, length] = chunks[next() % chunks.size()];
+    if (length == 0) continue;
+    // One to three bytes of the chunk's data changed, then its checksum made to fit again.
+    for (int k = 0, n = 1 + static_cast<int>(next() % 3); k < n; ++k) {
+      bytes[start + next() % length] = static_cast<std::uint8_t>(next());
+    }
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), &bytes[start - 4], static_cast<uInt>(length + 4));
+    for (int i = 0; i < 4; ++i) bytes[start + length + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    // Sometimes cut short as well.
+    if (next() % 4 == 0) bytes.resize(next() % bytes.size());
+    const PngPicture picture = readPng(bytes.data(), bytes.size(), 320, 320);
+    if (picture.problem.empty()) {
+      EXPECT_EQ(picture.rgb.size(), 320u * 320u);
+    } else {
+      EXPECT_TRUE(picture.rgb.empty());
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
