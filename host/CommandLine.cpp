@@ -211,6 +211,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       return failure(std::string(row->name) + " applies to the window, not to a headless run");
     }
   }
+  if (line.updateExpected && line.scriptFile.empty()) {
+    return failure("--update-expected writes the expected images of a script's expect lines; add --script FILE");
+  }
   return {line, {}};
 }
 

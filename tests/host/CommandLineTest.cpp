@@ -114,6 +114,7 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
       {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
       {{"--update-expected"}, "--update-expected applies to a headless run; add --headless"},
       {{"--headless", "--update-expected=yes"}, "--update-expected takes no value"},
+      {{"--headless", "--run-for", "1s", "--update-expected"}, "--update-expected writes the expected images of a script's expect lines; add --script FILE"},
       {{"--headless", "--run-for="}, "--run-for needs a duration"},
       // A missing value does not swallow the next option.
       {{"--headless", "--script", "--run-for", "2s"}, "--script needs a script file"},
