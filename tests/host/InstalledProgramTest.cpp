@@ -59,13 +59,15 @@ class InstalledProgram : public ::testing::Test {
   }
   std::string bin() const { return root_ + "/stage/usr/local/bin"; }
 
-  // Starts the installed window off screen, lets the unit run until it has opened its flash file,
-  // and powers it off with SIGTERM as a desktop session ending would.
+  // Starts the installed window off screen, lets the unit run once the program has said where its
+  // files are (from then on SIGTERM is the program's to handle) and its flash file is there, and
+  // powers it off with SIGTERM as a desktop session ending would.
   ShellRun runWindow() const {
     return shell("cd '" + root_ + "' && env -u XDG_CONFIG_HOME HOME='" + root_ + "/home' XDG_DATA_HOME='" + root_ +
                  "/data' QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/nonexistent/sound sh -c '" + bin() +
-                 "/r50emu & p=$!; i=0; while [ ! -s data/r50emu/r50emu.dat ] && [ $i -lt 1000 ]; do sleep 0.02; "
-                 "i=$((i+1)); done; sleep 0.3; kill -TERM $p; wait $p'");
+                 "/r50emu >out.txt 2>&1 & p=$!; i=0; while ! { grep -q \"settings in\" out.txt && "
+                 "[ -s data/r50emu/r50emu.dat ]; } && [ $i -lt 1500 ]; do sleep 0.02; i=$((i+1)); done; "
+                 "sleep 0.5; kill -TERM $p; wait $p; s=$?; cat out.txt; exit $s'");
   }
 
   std::string root_;
