@@ -3,6 +3,8 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make asan   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks (each prints its ratio against a baseline)
+#   make install  build, then install the program, its icon and desktop entry under PREFIX
+#               (default /usr/local); DESTDIR stages the installation in another folder
 #   make fuzz   build the fuzz target with clang and libFuzzer and run it FUZZ_RUNS times, from
 #               a realistic store and the seeds in fuzz/seeds (inputs that once found a fault)
 
@@ -13,8 +15,10 @@ R50_WERROR ?= OFF
 JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 2000000
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all deps configure build run test asan bench fuzz format clean
+.PHONY: all deps configure build run test install install-built asan bench fuzz format clean
 
 all: build
 
@@ -35,6 +39,13 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	$(MAKE) install-built
+
+# Installs what is built already, without building first.
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DR50_SANITIZE=ON -DR50_WERROR=$(R50_WERROR)

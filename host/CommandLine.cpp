@@ -14,31 +14,43 @@
 
 namespace r50::host {
 
-std::optional<std::uint32_t> parseDuration(const std::string& text) {
+namespace {
+
+// A run stays inside one turn of the device's millisecond counter, which wraps after about 49.7
+// days and is compared as a signed difference.
+constexpr std::uint64_t kMaxRunMs = std::numeric_limits<std::int32_t>::max();
+
+std::string quoted(std::string_view text) { return quotedText(text); }
+
+}  // namespace
+
+DurationResult readDuration(std::string_view text, bool bareMilliseconds) {
+  const std::string notDuration = quoted(text) + " is not a duration such as 30s or 1500ms";
   std::uint64_t value = 0;
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   auto [rest, error] = std::from_chars(begin, end, value);
-  if (error != std::errc() || rest == begin) return std::nullopt;
-  const std::string unit(rest, end);
+  if (rest == begin) return {std::nullopt, notDuration};
+  const std::string_view unit(rest, static_cast<std::size_t>(end - rest));
   std::uint64_t scale;
-  if (unit == "ms") {
+  if (unit == "ms" || (unit.empty() && bareMilliseconds)) {
     scale = 1;
   } else if (unit == "s") {
     scale = 1000;
   } else if (unit == "min") {
     scale = 60'000;
   } else {
-    return std::nullopt;
+    return {std::nullopt, notDuration};
   }
-  // The device's counter wraps after about 49.7 days; a run must stay well inside one turn.
-  const std::uint64_t ms = value * scale;
-  if (value > std::numeric_limits<std::uint32_t>::max() / scale ||
-      ms > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
+  if (error == std::errc::result_out_of_range || value > kMaxRunMs / scale) {
+    return {std::nullopt, quoted(text) + " is out of range: the device's clock counts at most " +
+                              std::to_string(kMaxRunMs / 1000) + "s (about 24 days) in one run"};
   }
-  return static_cast<std::uint32_t>(ms);
+  if (error != std::errc()) return {std::nullopt, notDuration};
+  return {static_cast<std::uint32_t>(value * scale), {}};
 }
+
+std::optional<std::uint32_t> parseDuration(const std::string& text) { return readDuration(text).ms; }
 
 namespace {
 
@@ -51,14 +63,110 @@ bool endsWithPng(const std::string& file) {
 
 CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
 
-// A piece of an argument quoted for a message, with bytes that could garble the terminal escaped.
-std::string quoted(std::string_view text) { return quotedText(text); }
+// Which way of running an option belongs to.
+enum class Applies { Always, Headless, Window };
+
+// One option: its names, its value, where it applies, what it does to the command line, and its
+// lines of help. Every option lives here and nowhere else; the help is built from this table.
+struct OptionRow {
+  const char* name;
+  const char* alias;      // a short form, or nullptr
+  const char* valueName;  // the value's name in the help ("DURATION"); nullptr: takes no value
+  const char* valueIs;    // what the value is, for "needs ..." messages
+  Applies applies;
+  // Stores the option; returns what is wrong with its value, or nothing.
+  std::string (*apply)(CommandLine& line, const std::string& value);
+  const char* help;  // lines separated by '\n'
+};
+
+const OptionRow kOptions[] = {
+    {"--headless", nullptr, nullptr, nullptr, Applies::Always,
+     [](CommandLine& l, const std::string&) { return l.headless = true, std::string(); },
+     "run without a window, in virtual time (as fast as the host allows)"},
+    {"--realtime", nullptr, nullptr, nullptr, Applies::Headless,
+     [](CommandLine& l, const std::string&) { return l.realtime = true, std::string(); },
+     "run a headless device in wall-clock time instead"},
+    {"--run-for", nullptr, "DURATION", "a duration, e.g. 30s or 1500ms", Applies::Headless,
+     [](CommandLine& l, const std::string& v) {
+       const DurationResult d = readDuration(v);
+       if (!d.ms) return "--run-for: " + d.problem;
+       if (*d.ms == 0) return "--run-for: " + quoted(v) + " is too short: a run lasts at least 1ms";
+       l.runForMs = *d.ms;
+       return std::string();
+     },
+     "how long a headless run lasts in device time, e.g. 30s, 1500ms, 2min;\n"
+     "without it the run lasts as long as its script, or without a script\n"
+     "until the device powers off (hold PWR, or send SIGTERM or SIGINT)"},
+    {"--script", nullptr, "FILE", "a script file", Applies::Headless,
+     [](CommandLine& l, const std::string& v) { return l.scriptFile = v, std::string(); },
+     "play a key script in a headless run (lines below)"},
+    {"--screenshot", nullptr, "FILE.png", "a file name ending in .png", Applies::Headless,
+     [](CommandLine& l, const std::string& v) {
+       if (!endsWithPng(v)) return "--screenshot: " + quoted(v) + " must end in .png";
+       l.screenshotFile = v;
+       return std::string();
+     },
+     "write the LCD image (320 x 320) at the end of a headless run"},
+    {"--update-expected", nullptr, nullptr, nullptr, Applies::Headless,
+     [](CommandLine& l, const std::string&) { return l.updateExpected = true, std::string(); },
+     "the script's expect lines write the screen as their expected image\n"
+     "instead of checking it"},
+    {"--wav", nullptr, "FILE", "a file name for the sound", Applies::Headless,
+     [](CommandLine& l, const std::string& v) { return l.wavFile = v, std::string(); },
+     "record the sound of a headless run as a WAV file (8 kHz, 8-bit mono):\n"
+     "what was heard, silence in between, as long as the run"},
+    {"--scale", nullptr, "N", "a factor from 1 to 4", Applies::Window,
+     [](CommandLine& l, const std::string& v) {
+       if (v.size() != 1 || v[0] < '1' || v[0] > '4') return "--scale: " + quoted(v) + " is not a factor from 1 to 4";
+       l.scale = v[0] - '0';
+       return std::string();
+     },
+     "show the window N times its size, N from 1 to 4"},
+    {"--skin", nullptr, "FILE.png", "a faceplate picture, FILE.png", Applies::Window,
+     [](CommandLine& l, const std::string& v) { return l.skinFile = v, std::string(); },
+     "use this faceplate picture for the window; its background must be\n"
+     "the colour 0xFF00FF"},
+    {"--flash", nullptr, "FILE", "the path of a flash file", Applies::Always,
+     [](CommandLine& l, const std::string& v) { return l.flashPath = v, std::string(); },
+     "keep the unit's settings (its 32 KB flash memory) in FILE instead of\n"
+     "the program's own flash file (below); a missing file is created. A\n"
+     "headless run without it starts from a fresh flash in memory and\n"
+     "keeps nothing"},
+    {"--help", "-h", nullptr, nullptr, Applies::Always,
+     [](CommandLine& l, const std::string&) { return l.showHelp = true, std::string(); },
+     "show this help and exit"},
+    {"--version", nullptr, nullptr, nullptr, Applies::Always,
+     [](CommandLine& l, const std::string&) { return l.showVersion = true, std::string(); },
+     "show the version and exit"},
+};
+
+const OptionRow* findOption(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (name == row.name || (row.alias != nullptr && name == row.alias)) return &row;
+  }
+  return nullptr;
+}
+
+constexpr const char* kTestWords[] = {"TEST", "LCDTEST", "TUNINGTEST"};
+
+// What is wrong with an argument that is not an option, or nothing when it holds a test word.
+std::string checkWord(const std::string& word) {
+  std::string upper = word;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (word.find("TEST") != std::string::npos) return {};
+  if (upper.find("TEST") != std::string::npos) {
+    return "unexpected argument " + quoted(word) + ": the test words TEST, LCDTEST and TUNINGTEST are upper case";
+  }
+  std::string error = "unexpected argument " + quoted(word);
+  if (findOption("--" + word) != nullptr) return error + " (did you mean --" + printableText(word) + "?)";
+  return error + ": options start with --, and the only other words are TEST, LCDTEST and TUNINGTEST (see --help)";
+}
 
 }  // namespace
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  std::vector<std::string> seen;
+  std::vector<const OptionRow*> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string option = arguments[i];
     if (option.size() < 2 || option[0] != '-') {
@@ -72,95 +180,39 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       inlineValue = option.substr(equals + 1);
       option.resize(equals);
     }
-    // Every option, and for those that take a value what the value is.
-    static constexpr struct {
-      const char* option;
-      const char* value;
-    } kOptions[] = {{"-h", nullptr},
-                    {"--help", nullptr},
-                    {"--version", nullptr},
-                    {"--headless", nullptr},
-                    {"--realtime", nullptr},
-                    {"--run-for", "a duration, e.g. 30s or 1500ms"},
-                    {"--script", "a script file"},
-                    {"--screenshot", "a file name ending in .png"},
-                    {"--scale", "a factor from 1 to 4"},
-                    {"--skin", "a faceplate picture, FILE.png"},
-                    {"--flash", "the path of a flash file"},
-                    {"--wav", "a file name for the sound"}};
-    const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                     [&](const auto& o) { return option == o.option; });
-    if (known == std::end(kOptions)) return failure("unknown option " + quoted(option) + " (see --help)");
-    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
-      return failure(option + " is given twice");
-    }
-    seen.push_back(option);
-    if (inlineValue && known->value == nullptr) return failure(option + " takes no value");
+    const OptionRow* row = findOption(option);
+    if (row == nullptr) return failure("unknown option " + quoted(option) + " (see --help)");
+    if (std::find(given.begin(), given.end(), row) != given.end()) return failure(option + " is given twice");
+    given.push_back(row);
+    if (inlineValue && row->valueName == nullptr) return failure(option + " takes no value");
     std::string value;
-    if (known->value != nullptr) {
+    if (row->valueName != nullptr) {
       // A missing value never swallows the next option.
       if (inlineValue) {
         value = *inlineValue;
       } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
         value = arguments[++i];
       }
-      if (value.empty()) return failure(option + " needs " + known->value);
+      if (value.empty()) return failure(option + " needs " + row->valueIs);
     }
-
-    if (option == "-h" || option == "--help") {
-      line.showHelp = true;
-    } else if (option == "--version") {
-      line.showVersion = true;
-    } else if (option == "--headless") {
-      line.headless = true;
-    } else if (option == "--realtime") {
-      line.realtime = true;
-    } else if (option == "--run-for") {
-      std::optional<std::uint32_t> ms = parseDuration(value);
-      if (!ms || *ms == 0) {
-        return failure("--run-for: " + quoted(value) + " is not a duration such as 30s or 1500ms");
-      }
-      line.runForMs = *ms;
-    } else if (option == "--script") {
-      line.scriptFile = value;
-    } else if (option == "--screenshot") {
-      if (!endsWithPng(value)) return failure("--screenshot: " + quoted(value) + " must end in .png");
-      line.screenshotFile = value;
-    } else if (option == "--scale") {
-      if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
-        return failure("--scale: " + quoted(value) + " is not a factor from 1 to 4");
-      }
-      line.scale = value[0] - '0';
-    } else if (option == "--skin") {
-      line.skinFile = value;
-    } else if (option == "--flash") {
-      line.flashPath = value;
-    } else if (option == "--wav") {
-      line.wavFile = value;
-    }
+    if (std::string error = row->apply(line, value); !error.empty()) return failure(std::move(error));
   }
   if (line.showHelp || line.showVersion) return {line, {}};
 
+  for (const std::string& word : line.words) {
+    if (std::string error = checkWord(word); !error.empty()) return failure(std::move(error));
+  }
   // Options that belong to one way of running only.
-  const struct {
-    bool given;
-    const char* option;
-  } headlessOnly[] = {{line.realtime, "--realtime"},
-                      {line.runForMs != 0, "--run-for"},
-                      {!line.scriptFile.empty(), "--script"},
-                      {!line.screenshotFile.empty(), "--screenshot"},
-                      {!line.wavFile.empty(), "--wav"}},
-    windowOnly[] = {{std::find(seen.begin(), seen.end(), "--scale") != seen.end(), "--scale"},
-                    {!line.skinFile.empty(), "--skin"}};
-  for (const auto& o : headlessOnly) {
-    if (o.given && !line.headless) {
-      return failure(std::string(o.option) + " applies to a headless run; add --headless");
+  for (const OptionRow* row : given) {
+    if (row->applies == Applies::Headless && !line.headless) {
+      return failure(std::string(row->name) + " applies to a headless run; add --headless");
+    }
+    if (row->applies == Applies::Window && line.headless) {
+      return failure(std::string(row->name) + " applies to the window, not to a headless run");
     }
   }
-  for (const auto& o : windowOnly) {
-    if (o.given && line.headless) {
-      return failure(std::string(o.option) + " applies to the window, not to a headless run");
-    }
+  if (line.updateExpected && line.scriptFile.empty()) {
+    return failure("--update-expected writes the expected images of a script's expect lines; add --script FILE");
   }
   return {line, {}};
 }
@@ -184,16 +236,13 @@ std::string checkInputFiles(const CommandLine& line) {
 }
 
 StartMode selectStartMode(const std::vector<std::string>& words) {
-  static constexpr struct {
-    const char* word;
-    std::uint8_t mode;
-  } kTestWords[] = {{"TEST", 1}, {"LCDTEST", 2}, {"TUNINGTEST", 3}};
-
   StartMode mode;
-  for (const auto& testWord : kTestWords) {
+  std::uint8_t number = 0;
+  for (const char* testWord : kTestWords) {
+    ++number;
     for (const std::string& word : words) {
-      if (word.find(testWord.word) != std::string::npos) {
-        mode.testMode = testWord.mode;
+      if (word.find(testWord) != std::string::npos) {
+        mode.testMode = number;
         mode.alarmsEnabled = false;
         break;
       }
@@ -202,47 +251,63 @@ StartMode selectStartMode(const std::vector<std::string>& words) {
   return mode;
 }
 
-std::string usageText() {
-  return R"(Usage: r50emu [TEST | LCDTEST | TUNINGTEST] [options]
+std::string usageText(const ProgramPaths& files) {
+  std::string text = R"(Usage: r50emu [TEST | LCDTEST | TUNINGTEST] [options]
 
 Emulates the R-50 handheld sonar unit: its firmware runs on this PC with a synthetic sonar
 picture. The words TEST, LCDTEST and TUNINGTEST select the unit's factory test modes
-(matched anywhere inside an argument, upper case only; the last of them found wins).
+(matched anywhere inside an argument, upper case only; the last of them found wins). Any
+other argument that is not an option is refused.
 
 Options:
-  --headless             run without a window, in virtual time (as fast as the host allows)
-  --realtime             run a headless device in wall-clock time instead
-  --run-for DURATION     how long a headless run lasts in device time, e.g. 30s, 1500ms, 2min;
-                         without it the run lasts as long as its script, or without a script
-                         until the device powers off
-  --script FILE          play a key script in a headless run (lines below)
-  --screenshot FILE.png  write the LCD image (320 x 320) at the end of a headless run
-  --wav FILE             record the sound of a headless run as a WAV file (8 kHz, 8-bit mono):
-                         what was heard, silence in between, as long as the run
-  --scale N              show the window N times its size, N from 1 to 4
-  --skin FILE.png        use this faceplate picture for the window; its background must be
-                         the colour 0xFF00FF
-  --flash FILE           keep the unit's settings (its 32 KB flash memory) in FILE instead of
-                         the .dat file beside the program; a missing file is created. A
-                         headless run without it starts from a fresh flash in memory and
-                         keeps nothing
-  -h, --help             show this help and exit
-  --version              show the version and exit
-An option's value may also follow an '=' sign: --run-for=2s.
+)";
+  constexpr std::size_t kHelpColumn = 25;
+  for (const OptionRow& row : kOptions) {
+    std::string names = "  ";
+    if (row.alias != nullptr) (names += row.alias) += ", ";
+    names += row.name;
+    if (row.valueName != nullptr) (names += ' ') += row.valueName;
+    names.resize(std::max(kHelpColumn, names.size() + 1), ' ');
+    std::string_view help = row.help;
+    for (bool first = true; !help.empty(); first = false) {
+      const std::size_t end = help.find('\n');
+      text += first ? names : std::string(kHelpColumn, ' ');
+      (text += help.substr(0, end)) += '\n';
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  text += R"(An option's value may also follow an '=' sign: --run-for=2s.
 
-Script lines (one per line; blank lines and lines starting with # are skipped):
+Script lines (one per line; blank lines, lines starting with # and the rest of a line from
+a # that starts a word are skipped):
   wait DURATION          the next line acts that much later (500ms, 2s; a bare number is ms)
   press KEY              the key goes down
   release KEY            the key comes up
   tap KEY [DURATION]     down, and up again after DURATION (100ms if not given)
   hold KEY DURATION      down, and up again after DURATION
   screenshot FILE.png    write the LCD image as it is at that moment
+  expect FILE.png        check the LCD against a stored 320 x 320 image: a mismatch is
+                         reported with its line, the run goes on and ends with status 3,
+                         and FILE.actual.png and FILE.diff.png (differing pixels in red
+                         on the gray screen) are written beside FILE.png
 KEY is one of UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT. Keys arrive at exact
-device times. A script with a bad line is refused with the line's number and nothing runs.
+device times. File names in a script are taken from the script's own folder unless they
+start with /. A script with a bad line is refused with the line's number and nothing runs;
+a key still down at the script's end is warned of.
 
-Exit status: 0 on success, 1 when a screenshot or the sound file could not be written, 2 on
-bad usage or a bad script.
+Files: without --flash the window keeps the unit's settings in
+  )";
+  text += printableText(files.flash);
+  text += "\nand its position on the screen in\n  ";
+  text += printableText(files.windowPosition);
+  text += files.inUserFolders ? "\n(in your own folders: the program's folder is not for writing).\n"
+                              : "\n(beside the program).\n";
+  text += R"(
+Exit status: 0 on success, 1 when a screenshot, an expected image or the sound file could
+not be written, 2 on bad usage or a bad script, 3 when the run went as asked but a screen
+did not match its expected image.
 )";
+  return text;
 }
 
 }  // namespace r50::host

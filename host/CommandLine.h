@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/ProgramPaths.h"
 #include "kernel/StartMode.h"
 
 namespace r50::host {
@@ -18,11 +20,12 @@ struct CommandLine {
   std::uint32_t runForMs = 0;  // 0: as long as the script, or until the device powers off
   std::string scriptFile;      // headless: the key script to play; none when empty
   std::string screenshotFile;  // headless: the LCD image at the end of the run; none when empty
+  bool updateExpected = false; // headless: the script's expect lines write their images
   int scale = 1;               // window: the faceplate's size factor, 1..4
   std::string skinFile;        // window: a faceplate picture to use instead of the built-in one
   std::string flashPath;       // empty: the flash file beside the program
   std::string wavFile;         // headless: the sound of the run; none when empty
-  // Arguments that are not options; the factory test words are looked for in these.
+  // Arguments that are not options: each holds one of the factory test words.
   std::vector<std::string> words;
 };
 
@@ -33,12 +36,23 @@ struct CommandLineResult {
 
 // Parses the arguments after the program name. Options taking a value accept it as the next
 // argument or after '=' ("--run-for 2s", "--run-for=2s"). Each option may be given once;
-// options that only a headless run or only the window uses are refused in the other.
+// options that only a headless run or only the window uses are refused in the other. An
+// argument that is neither an option nor holds a test word is refused: "run-for 2s" is a slip,
+// not a request.
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 
 // Checks the files the command line names for reading (the skin); empty when they can be read,
 // else what is wrong, naming the file.
 std::string checkInputFiles(const CommandLine& line);
+
+// A duration such as "30s", "1500ms" or "2min" (with `bareMilliseconds`, also "250"), or what is
+// wrong with it: not a duration at all, or longer than the device's millisecond counter can run
+// in one go (about 24 days).
+struct DurationResult {
+  std::optional<std::uint32_t> ms;
+  std::string problem;  // "'x' is not a duration ..." or "'x' is out of range ..."
+};
+DurationResult readDuration(std::string_view text, bool bareMilliseconds = false);
 
 // Parses a duration such as "30s" or "1500ms" into milliseconds.
 std::optional<std::uint32_t> parseDuration(const std::string& text);
@@ -48,6 +62,8 @@ std::optional<std::uint32_t> parseDuration(const std::string& text);
 // looked for in that order and the last one found wins. Any test mode silences the alarms.
 StartMode selectStartMode(const std::vector<std::string>& words);
 
-std::string usageText();
+// The help text; `files` are the flash and window-position files this program uses when no
+// --flash is given.
+std::string usageText(const ProgramPaths& files);
 
 }  // namespace r50::host

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/PrintableText.h"
 #include "host/ProgramPaths.h"
 #include "host/TerminationSignals.h"
 #include "host/desktop/DesktopRunner.h"
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const CommandLine& line = *parsed.commandLine;
+  // Beside the program, or in the user's own folders for an installed one.
+  const ProgramPaths files = programPaths(runningProgramPath(argv[0]), userFoldersFromEnvironment());
   if (line.showHelp) {
-    std::cout << usageText();
+    std::cout << usageText(files);
     return 0;
   }
   if (line.showVersion) {
@@ -41,8 +44,16 @@ int main(int argc, char** argv) {
     desktop.scale = line.scale;
     desktop.skinFile = line.skinFile;
     desktop.mode = selectStartMode(line.words);
-    desktop.paths = derivePaths(runningProgramPath(argv[0]));
+    desktop.paths = files;
     if (!line.flashPath.empty()) desktop.paths.flash = line.flashPath;
+    // Where the settings go, once the window has somewhere to open (else it only says why not).
+    if (r50::desktop::missingDisplayMessage().empty()) {
+      ProgramPaths ownFiles = files;
+      if (!line.flashPath.empty()) ownFiles.flash.clear();
+      makeUserFolders(ownFiles);
+      std::cout << "r50emu: settings in " << printableText(desktop.paths.flash) << ", window position in "
+                << printableText(desktop.paths.windowPosition) << std::endl;
+    }
     const int status = r50::desktop::runDesktop(argv[0], desktop, std::cerr);
     std::fflush(nullptr);
     std::_Exit(status);
@@ -52,18 +63,20 @@ int main(int argc, char** argv) {
   options.realtime = line.realtime;
   options.runForMs = line.runForMs;
   options.mode = selectStartMode(line.words);
-  options.paths = derivePaths(runningProgramPath(argv[0]));
+  options.paths = files;
   // Scripted runs repeat exactly and leave the desktop's settings alone: without --flash they
   // start from a fresh flash in memory, never from the file the window uses.
   options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
   options.wavFile = line.wavFile;
+  options.updateExpected = line.updateExpected;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {
       std::cerr << "r50emu: " << loaded.error << "\n";
       return 2;
     }
+    for (const std::string& warning : loaded.script->warnings) std::cerr << "r50emu: warning: " << warning << "\n";
     options.script = std::move(loaded.script);
   }
   if (std::string problem = checkHeadlessOptions(options); !problem.empty()) {

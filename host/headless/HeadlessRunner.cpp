@@ -17,6 +17,7 @@
 #include "host/TerminationSignals.h"
 #include "host/headless/ScriptPlayer.h"
 #include "host/headless/WavFile.h"
+#include "host/lcd/ScreenCheck.h"
 #include "host/platform/SoundTimeline.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/Initialization.h"
@@ -146,7 +147,8 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
              std::to_string(step.atMs) + " ms, after the end of the run (--run-for " +
              std::to_string(options.runForMs) + "ms)";
     }
-    if (step.kind == ScriptStep::Kind::Screenshot) {
+    if (step.kind == ScriptStep::Kind::Screenshot ||
+        (step.kind == ScriptStep::Kind::Expect && options.updateExpected)) {
       if (std::string error = checkOutputFile(step.file, options.paths.flash); !error.empty()) {
         return "script line " + std::to_string(step.line) + ": " + error;
       }
@@ -186,6 +188,15 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
                         return lcdImage.writePng(file, &error) ? std::string() : error;
                       });
 
+  player.setScreenChecker(
+      [&lcdImage](const std::string& file) {
+        std::uint8_t pixels[platform::LcdPanel::kFrameBytes];
+        std::uint32_t palette[lcd::LcdImage::kLevels];
+        lcdImage.snapshot(pixels, palette);
+        return lcd::checkScreen(pixels, palette, file).problem;
+      },
+      options.updateExpected);
+
   // SIGTERM and SIGINT power the unit off; the run then ends as it does after PWR held.
   watchTerminationSignals(&requestDevicePowerOff, [host] { return host->exitRequested(); });
 
@@ -194,6 +205,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     end = options.runForMs;
   } else if (options.script) {
     end = options.script->lengthMs;
+  } else {
+    report << "No --run-for and no script: the run lasts until the unit powers off (PWR held for a "
+              "second, SIGTERM or SIGINT).\n";
+    report.flush();
   }
   player.run(start, end, [host] { return host->exitRequested(); });
   if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
@@ -227,9 +242,8 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
          << (options.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
          << "Flash file: "
          << (options.paths.flash.empty() ? std::string("fresh, in memory (no --flash given)")
-                                         : options.paths.flash)
+                                         : printableText(options.paths.flash))
          << "\n"
-         << "Window position file: " << options.paths.windowPosition << "\n"
          << "Task start-up order: " << snapshot.order.joined() << "\n"
          << "Running now: " << snapshot.running << "; ready: " << snapshot.ready.joined()
          << "; blocked: " << snapshot.blocked.joined() << "\n"
@@ -245,6 +259,13 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   for (const std::string& file : player.screenshotsWritten()) {
     report << "Screenshot: " << printableText(file) << "\n";
   }
+  for (const std::string& file : player.expectedWritten()) {
+    report << "Expected image written: " << printableText(file) << "\n";
+  }
+  if (player.expectsChecked() != 0) {
+    report << "Screen checks: " << player.expectsChecked() - static_cast<int>(player.expectFailures().size())
+           << " of " << player.expectsChecked() << " match.\n";
+  }
   if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
 
   int status = 0;
@@ -254,10 +275,22 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     errors << "r50emu: the device powered off at " << snapshot.deviceMs
            << " ms; the script from line " << next->line << " on did not run\n";
     if (player.screenshotsLeft()) status = 1;
+    // A screen that was never checked did not pass.
+    if (player.expectsLeft() && !options.updateExpected && status == 0) status = 3;
+    if (player.expectsLeft() && options.updateExpected) status = 1;
   }
   for (const std::string& failure : player.failures()) {
-    errors << "r50emu: " << failure << "\n";
+    errors << "r50emu: " << printableText(failure) << "\n";
     status = 1;
+  }
+  for (const std::string& failure : player.expectFailures()) errors << "r50emu: " << failure << "\n";
+  if (!player.expectFailures().empty()) {
+    std::string lines;
+    for (int line : player.failedExpectLines()) (lines += lines.empty() ? "" : ", ") += std::to_string(line);
+    errors << "r50emu: " << player.expectFailures().size() << " of " << player.expectsChecked()
+           << " screen checks failed (script line" << (player.failedExpectLines().size() == 1 ? " " : "s ")
+           << lines << ")\n";
+    if (status == 0) status = 3;
   }
   if (sound != nullptr && !wavWritten) {
     errors << "r50emu: " << printableText(wavError) << "\n";

@@ -22,17 +22,22 @@ struct HeadlessOptions {
   std::optional<KeyScript> script;
   std::string screenshotFile;  // the LCD image at the end of the run; none when empty
   std::string wavFile;         // the sound of the run; none when empty
+  // The script's expect lines write the screen as their expected image instead of checking it.
+  bool updateExpected = false;
 };
 
 // What keeps the options from running as asked: a script step after the end of the run, or a
-// screenshot or sound file into a folder that does not exist, onto a folder, a FIFO or the flash. Empty when they can run.
+// screenshot, expected image being written or sound file into a folder that does not exist,
+// onto a folder, a FIFO or the flash. Empty when they can run.
 std::string checkHeadlessOptions(const HeadlessOptions& options);
 
 // Runs the whole device without a window, in virtual time unless asked for real time, plays the
 // script, and ends after the given device time, at the end of the script, or when the device
 // powers off; then writes the final screenshot and reports what it did on `report`, and any file
-// it could not write on `errors`. Returns the process's exit status: 0, or 1 when a screenshot
-// or the sound file could not be written. The device's threads are left as they are: the caller ends the process.
+// it could not write or screen that did not match on `errors`. Returns the process's exit
+// status: 0; 1 when a screenshot, an expected image or the sound file could not be written; 3
+// when all went as asked but a screen did not match its expected image (or its check never
+// came). The device's threads are left as they are: the caller ends the process.
 int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostream& errors);
 
 }  // namespace r50::host

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "host/CommandLine.h"
 #include "host/PrintableText.h"
@@ -77,14 +78,14 @@ std::string quoted(std::string_view text) {
 }
 
 // "250" (milliseconds) or a duration with its unit, as on the command line.
-std::optional<std::uint32_t> scriptDuration(std::string_view text) {
-  std::uint32_t ms = 0;
-  auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-  if (error == std::errc() && rest == text.data() + text.size() && !text.empty()) {
-    if (ms > kMaxScriptMs) return std::nullopt;
-    return ms;
+DurationResult scriptDuration(std::string_view text) { return readDuration(text, /*bareMilliseconds=*/true); }
+
+// The line without its comment: from a '#' at the start of a word to the end.
+std::string_view withoutComment(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return trim(line.substr(0, i));
   }
-  return parseDuration(std::string(text));
+  return line;
 }
 
 bool endsWithPng(std::string_view file) {
@@ -96,31 +97,33 @@ class ScriptReader {
  public:
   // Empty when the line is good, else what is wrong with it.
   std::string readLine(std::string_view line, int number) {
-    line = trim(line);
-    if (line.empty() || line.front() == '#') return {};
+    line = withoutComment(trim(line));
+    if (line.empty()) return {};
     const std::vector<std::string_view> words = splitWords(line);
     const std::string_view command = words[0];
     line_ = number;
 
-    if (equalsIgnoringCase(command, "screenshot")) {
+    for (const auto& [word, kind] : {std::pair{"screenshot", ScriptStep::Kind::Screenshot},
+                                     std::pair{"expect", ScriptStep::Kind::Expect}}) {
+      if (!equalsIgnoringCase(command, word)) continue;
+      const std::string name = kind == ScriptStep::Kind::Screenshot ? "screenshot" : "expected image";
       // The file name is the rest of the line, so that it may hold spaces.
       const std::string_view file = trim(line.substr(command.size()));
-      if (file.empty()) return "screenshot needs a file name ending in .png";
-      if (!endsWithPng(file)) return "screenshot file " + quoted(file) + " must end in .png";
+      if (file.empty()) return std::string(word) + " needs a file name ending in .png";
+      if (!endsWithPng(file)) return name + " file " + quoted(file) + " must end in .png";
       for (unsigned char c : file) {
         if (c < 0x20 || c == 0x7F) {
-          return "screenshot file " + quoted(file) + " has a control character in its name";
+          return name + " file " + quoted(file) + " has a control character in its name";
         }
       }
-      ScriptStep step{cursor_, ScriptStep::Kind::Screenshot, KeyUp, std::string(file), number};
-      script_.steps.push_back(std::move(step));
+      script_.steps.push_back({cursor_, kind, KeyUp, std::string(file), number});
       return {};
     }
     if (equalsIgnoringCase(command, "wait")) {
       if (words.size() != 2) return "wait needs one duration, e.g. wait 500ms";
-      std::optional<std::uint32_t> ms = scriptDuration(words[1]);
-      if (!ms) return quoted(words[1]) + " is not a duration such as 500ms or 2s";
-      return advance(*ms);
+      const DurationResult ms = scriptDuration(words[1]);
+      if (!ms.ms) return ms.problem;
+      return advance(*ms.ms);
     }
 
     struct KeyCommand {
@@ -140,7 +143,7 @@ class ScriptReader {
     }
     if (keyCommand == nullptr) {
       return "unknown command " + quoted(command) +
-             " (commands: wait, press, release, tap, hold, screenshot)";
+             " (commands: wait, press, release, tap, hold, screenshot, expect)";
     }
     const std::string name = keyCommand->name;
     const std::size_t most = keyCommand->durationAllowed ? 3 : 2;
@@ -150,9 +153,9 @@ class ScriptReader {
     if (!key) return "unknown key " + quoted(words[1]) + " (keys: " + keyList() + ")";
     std::uint32_t ms = kDefaultTapMs;
     if (words.size() == 3) {
-      std::optional<std::uint32_t> given = scriptDuration(words[2]);
-      if (!given) return quoted(words[2]) + " is not a duration such as 500ms or 2s";
-      ms = *given;
+      const DurationResult given = scriptDuration(words[2]);
+      if (!given.ms) return given.problem;
+      ms = *given.ms;
     } else if (keyCommand->durationNeeded) {
       return name + " needs a duration, e.g. " + name + " " + keyName(*key) + " 1s";
     }
@@ -166,6 +169,12 @@ class ScriptReader {
 
   KeyScript take() {
     script_.lengthMs = cursor_;
+    for (const KeyNameRow& row : kKeyNames) {
+      if (isDown(row.key)) {
+        script_.warnings.push_back("line " + std::to_string(pressedOn_[static_cast<std::size_t>(row.key)]) + ": " +
+                                   row.name + " is still down at the end of the script");
+      }
+    }
     return std::move(script_);
   }
 
@@ -188,6 +197,7 @@ class ScriptReader {
     bool& down = isDown(key);
     if (down) return std::string(keyName(key)) + " is already down (release it first)";
     down = true;
+    pressedOn_[static_cast<std::size_t>(key)] = line_;
     script_.steps.push_back({cursor_, ScriptStep::Kind::Press, key, {}, line_});
     return {};
   }
@@ -206,6 +216,7 @@ class ScriptReader {
   std::uint32_t cursor_ = 0;  // never past kMaxScriptMs
   int line_ = 0;
   std::array<bool, 16> down_{};
+  std::array<int, 16> pressedOn_{};  // the line each key went down on
 };
 
 }  // namespace
@@ -225,6 +236,8 @@ const char* keyName(KeyCode key) {
 }
 
 KeyScriptResult parseKeyScript(std::string_view text) {
+  // Editors on some systems begin a UTF-8 file with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   ScriptReader reader;
   int number = 0;
   while (!text.empty() || number == 0) {
@@ -246,22 +259,31 @@ KeyScriptResult loadKeyScript(const std::string& path) {
   // Far more than any script needs; a larger file is not a script.
   constexpr std::size_t kMaxBytes = 1 << 20;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return {std::nullopt, "cannot read script " + path + ": " + std::strerror(errno)};
+  const std::string shown = printableText(path);
+  if (!file) return {std::nullopt, "cannot read script " + shown + ": " + std::strerror(errno)};
   std::string text;
   char buffer[4096];
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
     text.append(buffer, n);
     if (text.size() > kMaxBytes) {
-      return {std::nullopt, "script " + path + " is larger than 1 MB; it is not a key script"};
+      return {std::nullopt, "script " + shown + " is larger than 1 MB; it is not a key script"};
     }
     if (n < sizeof buffer) break;
   }
   if (std::ferror(file.get())) {
-    return {std::nullopt, "cannot read script " + path + ": " + std::strerror(errno)};
+    return {std::nullopt, "cannot read script " + shown + ": " + std::strerror(errno)};
   }
   KeyScriptResult result = parseKeyScript(text);
-  if (!result.script) result.error = path + ": " + result.error;
+  if (!result.script) {
+    result.error = shown + ": " + result.error;
+    return result;
+  }
+  for (std::string& warning : result.script->warnings) warning = shown + ": " + warning;
+  const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  for (ScriptStep& step : result.script->steps) {
+    if (!step.file.empty() && step.file.front() != '/') step.file = folder + step.file;
+  }
   return result;
 }
 

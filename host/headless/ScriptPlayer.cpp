@@ -49,6 +49,18 @@ bool ScriptPlayer::screenshotsLeft() const {
   return false;
 }
 
+bool ScriptPlayer::expectsLeft() const {
+  for (std::size_t i = next_; i < script_.steps.size(); ++i) {
+    if (script_.steps[i].kind == ScriptStep::Kind::Expect) return true;
+  }
+  return false;
+}
+
+void ScriptPlayer::setScreenChecker(ScreenChecker check, bool updateExpected) {
+  checkScreen_ = std::move(check);
+  updateExpected_ = updateExpected;
+}
+
 bool ScriptPlayer::onlyReleasesLeft() const {
   for (std::size_t i = next_; i < script_.steps.size(); ++i) {
     if (script_.steps[i].kind != ScriptStep::Kind::Release) return false;
@@ -64,6 +76,10 @@ void ScriptPlayer::actOnDueSteps(std::uint32_t elapsedMs) {
     const ScriptStep& step = script_.steps[next_++];
     if (step.kind == ScriptStep::Kind::Screenshot) {
       takeScreenshot(step.file);
+      continue;
+    }
+    if (step.kind == ScriptStep::Kind::Expect) {
+      expect(step);
       continue;
     }
     {
@@ -101,11 +117,33 @@ void ScriptPlayer::letDeviceCatchUp() {
   }
 }
 
-void ScriptPlayer::takeScreenshot(const std::string& file) {
+void ScriptPlayer::catchUpBeforeLooking() {
   if (keysPending_) {
     letDeviceCatchUp();
     keysPending_ = false;
   }
+}
+
+void ScriptPlayer::expect(const ScriptStep& step) {
+  if (!checkScreen_) return;
+  catchUpBeforeLooking();
+  if (updateExpected_) {
+    if (std::string error = writeScreenshot_(step.file); !error.empty()) {
+      failures_.push_back(error);
+    } else {
+      expectedWritten_.push_back(step.file);
+    }
+    return;
+  }
+  ++expectsChecked_;
+  if (std::string problem = checkScreen_(step.file); !problem.empty()) {
+    expectFailures_.push_back("script line " + std::to_string(step.line) + ": " + problem);
+    failedExpectLines_.push_back(step.line);
+  }
+}
+
+void ScriptPlayer::takeScreenshot(const std::string& file) {
+  catchUpBeforeLooking();
   if (std::string error = writeScreenshot_(file); !error.empty()) {
     failures_.push_back(error);
   } else {

@@ -25,8 +25,15 @@ class ScriptPlayer {
   // Writes the LCD image to a file; returns what went wrong, or nothing.
   using ScreenshotWriter = std::function<std::string(const std::string& file)>;
 
+  // Checks the LCD against the expected image in a file; returns what is wrong, or nothing.
+  using ScreenChecker = std::function<std::string(const std::string& file)>;
+
   ScriptPlayer(KeyScript script, Kernel& kernel, platform::Sleeper& sleeper,
                ScreenshotWriter writeScreenshot);
+
+  // How expect lines act: checked by `check`, or with `updateExpected` written as screenshots
+  // are, to become the expected images of later runs. Without a checker they are not checked.
+  void setScreenChecker(ScreenChecker check, bool updateExpected);
 
   // Plays the script from device time `startMs` on (steps count from there) until `endMs` after
   // it, or with no end until `stopped` says so; `stopped` is asked every 100 ms of device time.
@@ -41,6 +48,7 @@ class ScriptPlayer {
   // The next step still to come, if any, and whether a screenshot is among those left.
   const ScriptStep* nextStep() const;
   bool screenshotsLeft() const;
+  bool expectsLeft() const;
   // Whether every step still to come lets go of a key.
   bool onlyReleasesLeft() const;
 
@@ -49,13 +57,24 @@ class ScriptPlayer {
 
   int keysSent() const { return keysSent_; }
   const std::vector<std::string>& screenshotsWritten() const { return written_; }
-  // One line per screenshot that could not be written.
+  // One line per screenshot (or expected image being written) that could not be written.
   const std::vector<std::string>& failures() const { return failures_; }
+
+  // Expect lines checked, and of them those whose screen did not match, as
+  // "script line N: what is wrong".
+  int expectsChecked() const { return expectsChecked_; }
+  const std::vector<std::string>& expectFailures() const { return expectFailures_; }
+  const std::vector<int>& failedExpectLines() const { return failedExpectLines_; }
+  // Expected images written with updateExpected.
+  const std::vector<std::string>& expectedWritten() const { return expectedWritten_; }
 
  private:
   // Returns once the device has taken in the keys just given, at the same device time in
   // virtual time.
   void letDeviceCatchUp();
+  // Lets the device take in the keys given at this moment before the screen is looked at.
+  void catchUpBeforeLooking();
+  void expect(const ScriptStep& step);
 
   KeyScript script_;
   Kernel& kernel_;
@@ -67,6 +86,12 @@ class ScriptPlayer {
   int keysSent_ = 0;
   std::vector<std::string> written_;
   std::vector<std::string> failures_;
+  ScreenChecker checkScreen_;
+  bool updateExpected_ = false;
+  int expectsChecked_ = 0;
+  std::vector<std::string> expectFailures_;
+  std::vector<int> failedExpectLines_;
+  std::vector<std::string> expectedWritten_;
 };
 
 }  // namespace r50::host

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "foundation/Checksums.h"
+#include "host/PrintableText.h"
 
 namespace r50::platform {
 
@@ -71,7 +72,7 @@ bool syncFile(int fd) {
 
 }  // namespace
 
-PosixFlashFile::PosixFlashFile(std::string path) : path_(std::move(path)) {}
+PosixFlashFile::PosixFlashFile(std::string path) : path_(std::move(path)), shownPath_(host::printableText(path_)) {}
 
 PosixFlashFile::~PosixFlashFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -210,7 +211,7 @@ void PosixFlashFile::warnOnce(const char* problem, int error) {
   const int n = std::snprintf(message, sizeof message,
                               "r50emu: the flash file '%s' %s%s; the settings will not be kept "
                               "after this run.\n",
-                              path_.c_str(), problem, reason);
+                              shownPath_.c_str(), problem, reason);
   if (n <= 0) return;
   const std::size_t size = static_cast<std::size_t>(n) < sizeof message ? static_cast<std::size_t>(n)
                                                                         : sizeof message - 1;

@@ -60,6 +60,9 @@ class PosixFlashFile final : public FlashFile {
   void warnOnce(const char* problem, int error);
 
   std::string path_;
+  // The path as a message shows it (bytes a terminal would act on escaped), made once up front:
+  // the message itself is written without the host's allocator.
+  std::string shownPath_;
   int fd_ = -1;
   bool writable_ = false;
   bool opened_ = false;

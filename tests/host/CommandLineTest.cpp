@@ -55,7 +55,7 @@ TEST(CommandLine, TestWordsAndOptionsTogether) {
        {"TEST"}, true, true, 1500, "", "a b.PNG", "", 1},
       {{"--scale", "3", "TUNINGTEST", "--skin", "my face.png"},
        {"TUNINGTEST"}, false, false, 0, "", "", "my face.png", 3},
-      {{"--scale=4", "--skin=s.png", "x", "-"}, {"x", "-"}, false, false, 0, "", "", "s.png", 4},
+      {{"--scale=4", "--skin=s.png", "xTESTx"}, {"xTESTx"}, false, false, 0, "", "", "s.png", 4},
       {{"--scale", "1"}, {}, false, false, 0, "", "", "", 1},
   };
   for (const Case& c : cases) {
@@ -76,6 +76,9 @@ TEST(CommandLine, TestWordsAndOptionsTogether) {
   auto withWav = parseCommandLine({"--headless", "--wav=run 1.wav"});
   ASSERT_TRUE(withWav.commandLine) << withWav.error;
   EXPECT_EQ(withWav.commandLine->wavFile, "run 1.wav");
+  auto updating = parseCommandLine({"--headless", "--script", "k.txt", "--update-expected"});
+  ASSERT_TRUE(updating.commandLine) << updating.error;
+  EXPECT_TRUE(updating.commandLine->updateExpected);
   // The flash file serves the window and headless runs alike.
   for (bool headless : {false, true}) {
     std::vector<std::string> arguments = {"--flash", "unit 2.dat"};
@@ -97,7 +100,21 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
       {{"--frob=1"}, "unknown option '--frob'"},
       {{"--headless", "--run-for"}, "--run-for needs a duration"},
       {{"--headless", "--run-for", "soon"}, "--run-for: 'soon' is not a duration"},
-      {{"--headless", "--run-for", "0s"}, "--run-for: '0s' is not a duration"},
+      {{"--headless", "--run-for", "0s"}, "--run-for: '0s' is too short: a run lasts at least 1ms"},
+      // Durations past one run of the device's clock say so, not that they are no durations.
+      {{"--headless", "--run-for", "3000000s"}, "--run-for: '3000000s' is out of range: the device's clock counts at most 2147483s"},
+      {{"--headless", "--run-for=99999999999999999999ms"}, "--run-for: '99999999999999999999ms' is out of range"},
+      {{"--headless", "--run-for", "40000min"}, "--run-for: '40000min' is out of range"},
+      // An argument that is neither an option nor a test word is a slip, never a run without end.
+      {{"--headless", "run-for", "2s"}, "unexpected argument 'run-for' (did you mean --run-for?)"},
+      {{"--headless", "--run-for", "2s", "screenshot.png"}, "unexpected argument 'screenshot.png': options start with --"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"test"}, "unexpected argument 'test': the test words TEST, LCDTEST and TUNINGTEST are upper case"},
+      {{"LcdTest"}, "unexpected argument 'LcdTest': the test words"},
+      {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
+      {{"--update-expected"}, "--update-expected applies to a headless run; add --headless"},
+      {{"--headless", "--update-expected=yes"}, "--update-expected takes no value"},
+      {{"--headless", "--run-for", "1s", "--update-expected"}, "--update-expected writes the expected images of a script's expect lines; add --script FILE"},
       {{"--headless", "--run-for="}, "--run-for needs a duration"},
       // A missing value does not swallow the next option.
       {{"--headless", "--script", "--run-for", "2s"}, "--script needs a script file"},

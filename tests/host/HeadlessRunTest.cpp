@@ -37,7 +37,9 @@ TEST(HeadlessRun, RunsTheDeviceForTheGivenDeviceTimeAndReportsWhatRan) {
   EXPECT_THAT(r.output, HasSubstr("Ticks: 100;"));
   EXPECT_THAT(r.output, HasSubstr("Start mode: normal, alarms on."));
   EXPECT_THAT(r.output, HasSubstr("Flash file: fresh, in memory (no --flash given)\n"));
-  EXPECT_THAT(r.output, HasSubstr("r50emu.ini"));
+  // A headless run never uses the window's position.
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr(".ini")));
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("Window position")));
 }
 
 TEST(HeadlessRun, ATestWordSelectsItsModeAndSilencesTheAlarms) {
@@ -74,6 +76,9 @@ TEST(CommandLineOfTheProgram, HelpVersionAndErrors) {
   Result help2 = runProgram("-h");
   for (const char* option : {"--headless", "--realtime", "--run-for", "--script", "--screenshot",
                              "--wav FILE", "--scale", "--skin", "--version", "tap KEY", "hold KEY", "wait",
+                             "--update-expected", "expect FILE.png", "FILE.diff.png", "3 when",
+                             // Which files the program keeps, and where.
+                             "r50emu.dat", "r50emu.ini",
                              "UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT"}) {
     EXPECT_THAT(help2.output, HasSubstr(option));
   }

@@ -1,7 +1,12 @@
 // Key scripts: the line forms turned into a timeline, and bad lines refused with their number.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/headless/KeyScript.h"
 
@@ -21,6 +26,9 @@ std::string timeline(const KeyScript& script) {
         break;
       case ScriptStep::Kind::Screenshot:
         text += "shot " + step.file;
+        break;
+      case ScriptStep::Kind::Expect:
+        text += "expect " + step.file;
         break;
     }
     text += "@" + std::to_string(step.atMs) + ":" + std::to_string(step.line) + " ";
@@ -59,6 +67,13 @@ TEST(KeyScript, LinesBecomeStepsAtTheirDeviceTimes) {
        "press PWR@0:11 release PWR@0:11 press WPT@0:12 release WPT@0:12 end@0"},
       // A key still down at the end stays down.
       {"press PWR\nwait 3s", "press PWR@0:1 end@3000"},
+      // A byte-order mark before the first line; comments at the end of lines, where a '#'
+      // inside a word is part of it.
+      {"\xEF\xBB\xBFtap ENT # open\nwait 1s\t# settle\nscreenshot shots/#1.png # first\n",
+       "press ENT@0:1 release ENT@100:1 shot shots/#1.png@1100:3 end@1100"},
+      // A screen check acts at its moment, like a screenshot.
+      {"wait 2s\nexpect chart.png\ntap ZIN\nEXPECT zoomed chart.PNG   # zoomed",
+       "expect chart.png@2000:2 press ZIN@2000:3 release ZIN@2100:3 expect zoomed chart.PNG@2100:4 end@2100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -92,6 +107,14 @@ TEST(KeyScript, TheFirstBadLineIsReportedWithItsNumberAndNoScriptComesBack) {
       {"screenshot", "line 1: screenshot needs a file name"},
       {"screenshot out.bmp", "line 1: screenshot file 'out.bmp' must end in .png"},
       {"screenshot .png", "line 1: screenshot file '.png' must end in .png"},
+      {"expect", "line 1: expect needs a file name ending in .png"},
+      {"expect # the chart", "line 1: expect needs a file name ending in .png"},
+      {"expect chart.gif", "line 1: expected image file 'chart.gif' must end in .png"},
+      {"expect a\x01.png", "line 1: expected image file 'a\\x01.png' has a control character"},
+      {"wait 3000000s", "line 1: '3000000s' is out of range"},
+      {"wait 3000000000", "line 1: '3000000000' is out of range"},
+      // A mark in the middle of the text is no mark.
+      {"wait 1s\n\xEF\xBB\xBFtap ENT", "line 2: unknown command"},
       // Past what the device's clock counts in one go.
       {"wait 20day", "line 1: '20day' is not a duration"},
       {"wait 2000000s\nwait 2000000s", "line 2: the script would run longer"},
@@ -113,6 +136,48 @@ TEST(KeyScript, TheFirstBadLineIsReportedWithItsNumberAndNoScriptComesBack) {
   KeyScriptResult binary = parseKeyScript(std::string_view("wait 1s\ntap E\0NT\n", 17));
   EXPECT_FALSE(binary.script);
   EXPECT_EQ(binary.error, "line 2: not a text line");
+}
+
+// A key left down at the end is what a forgotten release looks like: the script runs, with a
+// warning naming the key and the line it went down on.
+TEST(KeyScript, KeysStillDownAtTheEndAreWarnedOf) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"tap ENT\nhold PWR 1s\npress UP\nrelease UP", {}},
+      {"wait 1s\npress PWR\nwait 2s", {"line 2: PWR is still down at the end of the script"}},
+      {"press ZIN\npress ZOUT\nrelease ZIN\n",
+       {"line 2: ZOUT is still down at the end of the script"}},
+      {"press MENU\npress WPT", {"line 1: MENU is still down at the end of the script",
+                                  "line 2: WPT is still down at the end of the script"}},
+      {"press ENT\nrelease ENT\npress ENT", {"line 3: ENT is still down at the end of the script"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KeyScriptResult result = parseKeyScript(c.text);
+    ASSERT_TRUE(result.script) << result.error;
+    EXPECT_EQ(result.script->warnings, c.warnings);
+  }
+}
+
+// Pictures named in a script file live beside it, wherever the script is run from.
+TEST(KeyScript, FileNamesAreTakenFromTheScriptsFolder) {
+  char pattern[] = "/tmp/r50-script-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::ofstream(folder + "/keys.txt") << "screenshot a.png\nexpect sub/b.png\nscreenshot /abs/c.png\npress PWR\n";
+  KeyScriptResult result = loadKeyScript(folder + "/keys.txt");
+  ASSERT_TRUE(result.script) << result.error;
+  std::vector<std::string> files;
+  for (const ScriptStep& step : result.script->steps) {
+    if (!step.file.empty()) files.push_back(step.file);
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{folder + "/a.png", folder + "/sub/b.png", "/abs/c.png"}));
+  EXPECT_EQ(result.script->warnings,
+            std::vector<std::string>{folder + "/keys.txt: line 4: PWR is still down at the end of the script"});
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -260,6 +261,14 @@ TEST_F(FlashFileFolder, TheProgramKeepsItsFlashWhereItIsTold) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_THAT(output, HasSubstr("is not a flash file (500 bytes, not 32768)"));
   EXPECT_EQ(contents(path("notes.txt")), notes);
+
+  // A name with bytes a terminal would act on is shown escaped.
+  std::filesystem::create_directory(path("\x1b[2Jflash"));
+  output = runProgram("--headless --run-for 200ms --flash '" + path("\x1b[2Jflash") + "'", status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_THAT(output, HasSubstr("the flash file '" + path("\\x1b[2Jflash") + "'"));
+  EXPECT_THAT(output, HasSubstr("Flash file: " + path("\\x1b[2Jflash") + "\n"));
+  EXPECT_THAT(output, ::testing::Not(HasSubstr("\x1b")));
 
   output = runProgram("--headless --flash", status);
   EXPECT_EQ(status, 2);

@@ -131,6 +131,7 @@ TEST_F(PowerOff, SigtermAndSigintPowerTheUnitOffAndTheRunEndsWell) {
       kill(pid, signal);
     });
     EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("No --run-for and no script: the run lasts until the unit powers off"));
     EXPECT_THAT(r.output, HasSubstr(signal == SIGTERM ? "SIGTERM: powering the unit off" : "SIGINT: powering the unit off"));
     EXPECT_THAT(r.output, HasSubstr("The device powered off at "));
     EXPECT_EQ(loadedBank(flash), r50::DataStorage::LoadedBank::First);
