@@ -49,6 +49,13 @@ bool endsWithPng(const std::string& file) {
   return extension == ".png";
 }
 
+bool endsWithGif(const std::string& file) {
+  if (file.size() <= 4) return false;
+  std::string extension = file.substr(file.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".gif";
+}
+
 CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
 
 // A piece of an argument quoted for a message, with bytes that could garble the terminal escaped.
@@ -87,7 +94,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                     {"--scale", "a factor from 1 to 4"},
                     {"--skin", "a faceplate picture, FILE.png"},
                     {"--flash", "the path of a flash file"},
-                    {"--wav", "a file name for the sound"}};
+                    {"--wav", "a file name for the sound"},
+                    {"--record", "a file name ending in .gif"}};
     const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
                                      [&](const auto& o) { return option == o.option; });
     if (known == std::end(kOptions)) return failure("unknown option " + quoted(option) + " (see --help)");
@@ -137,6 +145,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       line.flashPath = value;
     } else if (option == "--wav") {
       line.wavFile = value;
+    } else if (option == "--record") {
+      if (!endsWithGif(value)) return failure("--record: " + quoted(value) + " must end in .gif");
+      line.recordFile = value;
     }
   }
   if (line.showHelp || line.showVersion) return {line, {}};
@@ -149,7 +160,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                       {line.runForMs != 0, "--run-for"},
                       {!line.scriptFile.empty(), "--script"},
                       {!line.screenshotFile.empty(), "--screenshot"},
-                      {!line.wavFile.empty(), "--wav"}},
+                      {!line.wavFile.empty(), "--wav"},
+                      {!line.recordFile.empty(), "--record"}},
     windowOnly[] = {{std::find(seen.begin(), seen.end(), "--scale") != seen.end(), "--scale"},
                     {!line.skinFile.empty(), "--skin"}};
   for (const auto& o : headlessOnly) {
@@ -219,6 +231,8 @@ Options:
   --screenshot FILE.png  write the LCD image (320 x 320) at the end of a headless run
   --wav FILE             record the sound of a headless run as a WAV file (8 kHz, 8-bit mono):
                          what was heard, silence in between, as long as the run
+  --record FILE.gif      record the screen of a headless run as an animated GIF: one frame
+                         per screen the unit shows, for as long as it showed it
   --scale N              show the window N times its size, N from 1 to 4
   --skin FILE.png        use this faceplate picture for the window; its background must be
                          the colour 0xFF00FF

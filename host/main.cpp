@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   if (!line.headless) {
     r50::desktop::DesktopOptions desktop;
     desktop.scale = line.scale;
+    // Any argument that starts so is the option: an option's value never starts with "--".
+    for (const std::string& argument : arguments) desktop.scaleGiven |= argument.starts_with("--scale");
     desktop.skinFile = line.skinFile;
     desktop.mode = selectStartMode(line.words);
     desktop.paths = derivePaths(runningProgramPath(argv[0]));
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
   options.wavFile = line.wavFile;
+  options.recordFile = line.recordFile;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

@@ -213,8 +213,9 @@ std::size_t DesktopWaveOutput::pull(std::uint8_t* bytes, std::size_t length) {
   frames = static_cast<std::size_t>(
       std::min<std::uint64_t>(frames, due > framesGiven_ ? due - framesGiven_ : 0));
   framesGiven_ += frames;
+  const bool muted = muted_.load();
   for (std::size_t f = 0; f < frames; ++f) {
-    converter_.writeFrame(current_, bytes + f * frameBytes);
+    converter_.writeFrame(muted ? 128 : current_, bytes + f * frameBytes);
     for (int step = converter_.advance(); step > 0; --step) current_ = nextSample();
   }
   return frames * frameBytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,6 +44,10 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   void waitForEvent(platform::Sleeper& sleeper) override;
 
   bool isSilent();
+  // Muted, the device gets silence while the unit goes on playing: its buffers are taken at the
+  // same pace and finish as they would, but none of their sound reaches the device.
+  void setMuted(bool muted) { muted_.store(muted); }
+  bool isMuted() const { return muted_.load(); }
   // Fills `bytes` with sound for the device: queued samples, then silence. On the sink's thread.
   std::size_t pull(std::uint8_t* bytes, std::size_t length);
   // How many bytes the sink may take now.
@@ -68,6 +73,7 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   std::condition_variable event_;
   bool signalled_ = false;
   bool silent_ = false;
+  std::atomic<bool> muted_{false};
   bool noticeGiven_ = false;
   std::uint8_t current_ = 128;
   std::uint64_t pulled_ = 0;
