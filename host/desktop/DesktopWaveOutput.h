@@ -54,6 +54,8 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   std::size_t bytesDue();
   // Samples taken from the unit's buffers so far (for tests and diagnostics).
   std::uint64_t samplesPulled();
+  // Frames given to the device that carried sound rather than silence.
+  std::uint64_t soundFramesGiven();
 
  private:
   // Becomes the null sink: silent from now on, whatever was queued dropped.
@@ -77,6 +79,7 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   bool noticeGiven_ = false;
   std::uint8_t current_ = 128;
   std::uint64_t pulled_ = 0;
+  std::uint64_t soundFrames_ = 0;
   std::uint64_t framesGiven_ = 0;
   std::chrono::steady_clock::time_point firstPull_;
   struct Buffer {

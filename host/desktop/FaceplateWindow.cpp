@@ -199,9 +199,12 @@ void FaceplateWindow::setSettingsFiles(const QString& flashFile, const QString& 
 }
 
 void FaceplateWindow::showNotice(const QString& text) {
+  // The messages are the program's lines without its name: here they start a sentence.
+  QString line = text;
+  if (!line.isEmpty()) line[0] = line[0].toUpper();
   const QString shown = !notice_->isHidden() && !notice_->text().isEmpty()
-                            ? notice_->text() + QStringLiteral("\n") + text
-                            : text;
+                            ? notice_->text() + QStringLiteral("\n") + line
+                            : line;
   notice_->setText(shown);
   placeNotice();
   notice_->show();
@@ -215,6 +218,9 @@ void FaceplateWindow::placeNotice() {
   // Across the bottom of the screen opening, where the faceplate is sure to be opaque.
   const QRect screen = lcdArea();
   const int margin = 4 * art_.scale();
+  QFont font = notice_->font();
+  font.setPixelSize(11 * art_.scale());
+  notice_->setFont(font);
   notice_->setFixedWidth(screen.width() - 2 * margin);
   notice_->adjustSize();
   notice_->move(screen.left() + margin, screen.bottom() - margin - notice_->height());
