@@ -136,6 +136,12 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   window->setClock(&host->clock());
   window->setSettingsFiles(QString::fromStdString(options.paths.flash),
                            QString::fromStdString(positionFile));
+  if (!WindowPositionFile::canWrite(positionFile)) {
+    const std::string message = "the window's position and scale will not be kept: " + positionFile +
+                                " cannot be written";
+    errors << "r50emu: " << message << "\n";
+    window->showNotice(QString::fromStdString(message));
+  }
   if (placed.scaleLowered) {
     const std::string message = scaleLoweredMessage(requested, placed.scale);
     errors << "r50emu: " << message << "\n";

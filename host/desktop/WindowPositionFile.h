@@ -31,6 +31,10 @@ class WindowPositionFile {
   // old one is then intact).
   static bool write(const std::string& path, Point position, std::optional<int> scale = std::nullopt);
 
+  // Whether write() can keep a position there: the file is missing or an ordinary file, and its
+  // folder takes new files.
+  static bool canWrite(const std::string& path);
+
   // The same on the file's text.
   static std::optional<Point> parse(const std::string& text);
   static std::optional<int> parseScale(const std::string& text);

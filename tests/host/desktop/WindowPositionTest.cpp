@@ -161,11 +161,12 @@ TEST_F(WindowPositionFileOnDisk, WhatIsNotARegularFileIsNeitherReadNorReplaced) 
     const test::ChildOutcome outcome = test::runInChildProcess(
         [&path](std::string& output) {
           output += WindowPositionFile::read(path) ? "read " : "none ";
+          output += WindowPositionFile::canWrite(path) ? "writable " : "refused ";
           output += WindowPositionFile::write(path, {5, 6}) ? "written" : "kept";
         },
         10);
     EXPECT_TRUE(outcome.finished) << "waited on the " << c.what;
-    EXPECT_EQ(outcome.output, "none kept");
+    EXPECT_EQ(outcome.output, "none refused kept");
     struct stat status {};
     ASSERT_EQ(lstat(path_.c_str(), &status), 0);
     EXPECT_TRUE(c.stillThere(status.st_mode));
@@ -174,7 +175,10 @@ TEST_F(WindowPositionFileOnDisk, WhatIsNotARegularFileIsNeitherReadNorReplaced) 
 }
 
 TEST_F(WindowPositionFileOnDisk, AnUnwritableFolderFailsQuietly) {
+  EXPECT_FALSE(WindowPositionFile::canWrite(folder_ + "/missing/r50emu.ini"));
   EXPECT_FALSE(WindowPositionFile::write(folder_ + "/missing/r50emu.ini", {1, 1}));
+  // A missing file in a folder that takes files can be written.
+  EXPECT_TRUE(WindowPositionFile::canWrite(path_));
 }
 
 struct PlacementCase {
