@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     r50::desktop::DesktopOptions desktop;
     desktop.scale = line.scale;
     // Any argument that starts so is the option: an option's value never starts with "--".
-    for (const std::string& argument : arguments) desktop.scaleGiven |= argument.starts_with("--scale");
+    for (const std::string& argument : arguments)
+      desktop.scaleGiven |= argument.starts_with("--scale");
     desktop.skinFile = line.skinFile;
     desktop.mode = selectStartMode(line.words);
     desktop.paths = derivePaths(runningProgramPath(argv[0]));

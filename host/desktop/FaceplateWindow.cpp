@@ -2,17 +2,17 @@
 
 #include <QActionGroup>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QLabel>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
-#include <QFile>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -81,8 +81,10 @@ FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLin
     addAction(action);
     return action;
   };
-  saveScreenshotAction_ = command(QStringLiteral("Save Screens&hot..."), QKeySequence(Qt::CTRL | Qt::Key_S));
-  recordAction_ = command(QStringLiteral("Start &Recording..."), QKeySequence(Qt::CTRL | Qt::Key_R));
+  saveScreenshotAction_ =
+      command(QStringLiteral("Save Screens&hot..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+  recordAction_ =
+      command(QStringLiteral("Start &Recording..."), QKeySequence(Qt::CTRL | Qt::Key_R));
   exitAction_ = command(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
   screenCopyAction_ = command(QStringLiteral("&Screen Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
   scaleGroup_ = new QActionGroup(this);
@@ -99,7 +101,8 @@ FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLin
     });
     scaleActions_[scale - 1] = action;
   }
-  alwaysOnTopAction_ = command(QStringLiteral("Always on &Top"), QKeySequence(Qt::CTRL | Qt::Key_T));
+  alwaysOnTopAction_ =
+      command(QStringLiteral("Always on &Top"), QKeySequence(Qt::CTRL | Qt::Key_T));
   alwaysOnTopAction_->setCheckable(true);
   muteAction_ = command(QStringLiteral("&Mute"), QKeySequence(Qt::CTRL | Qt::Key_M));
   muteAction_->setCheckable(true);
@@ -212,7 +215,9 @@ void FaceplateWindow::showNotice(const QString& text) {
   noticeTimer_->start(10000);
 }
 
-QString FaceplateWindow::noticeText() const { return !notice_->isHidden() ? notice_->text() : QString(); }
+QString FaceplateWindow::noticeText() const {
+  return !notice_->isHidden() ? notice_->text() : QString();
+}
 
 void FaceplateWindow::placeNotice() {
   // Across the bottom of the screen opening, where the faceplate is sure to be opaque.
@@ -399,8 +404,9 @@ void FaceplateWindow::chooseScreenshotFile() {
                                                     QStringLiteral("r50-screen.png"),
                                                     QStringLiteral("PNG pictures (*.png)"));
   if (path.isEmpty()) return;
-  saveScreenshot(path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path
-                                                                             : path + QStringLiteral(".png"));
+  saveScreenshot(path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
+                     ? path
+                     : path + QStringLiteral(".png"));
 }
 
 bool FaceplateWindow::saveScreenshot(const QString& path) {
@@ -416,8 +422,9 @@ void FaceplateWindow::toggleRecording() {
                                                     QStringLiteral("r50-screen.gif"),
                                                     QStringLiteral("GIF animations (*.gif)"));
   if (path.isEmpty()) return;
-  startRecording(path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive) ? path
-                                                                             : path + QStringLiteral(".gif"));
+  startRecording(path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
+                     ? path
+                     : path + QStringLiteral(".gif"));
 }
 
 bool FaceplateWindow::startRecording(const QString& path) {
@@ -425,7 +432,8 @@ bool FaceplateWindow::startRecording(const QString& path) {
   std::string error;
   recorder_ = lcd::GifRecorder::start(lcd_, *clock_, QFile::encodeName(path).toStdString(), &error);
   if (!recorder_) {
-    showNotice(QStringLiteral("The recording did not start: %1").arg(QString::fromStdString(error)));
+    showNotice(
+        QStringLiteral("The recording did not start: %1").arg(QString::fromStdString(error)));
     return false;
   }
   recordAction_->setText(QStringLiteral("Stop &Recording"));
@@ -436,7 +444,8 @@ void FaceplateWindow::stopRecording() {
   if (!recorder_) return;
   std::string error;
   if (!recorder_->stop(&error)) {
-    showNotice(QStringLiteral("The recording is incomplete: %1").arg(QString::fromStdString(error)));
+    showNotice(
+        QStringLiteral("The recording is incomplete: %1").arg(QString::fromStdString(error)));
   }
   recorder_.reset();
   recordAction_->setText(QStringLiteral("Start &Recording..."));

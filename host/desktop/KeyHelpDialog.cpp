@@ -57,7 +57,8 @@ KeyHelpDialog::KeyHelpDialog(QWidget* parent, const QList<QAction*>& commands,
   text_ += QString::fromLatin1(kArrowLine) + QStringLiteral("\n");
 
   grid->setRowMinimumHeight(row++, 8);
-  grid->addWidget(bold(QStringLiteral("Window commands (right-click the faceplate)")), row++, 0, 1, 2);
+  grid->addWidget(bold(QStringLiteral("Window commands (right-click the faceplate)")), row++, 0, 1,
+                  2);
   text_ += QStringLiteral("Window commands (right-click the faceplate)\n");
   for (QAction* command : commands) {
     QString name = command->text();
@@ -67,10 +68,11 @@ KeyHelpDialog::KeyHelpDialog(QWidget* parent, const QList<QAction*>& commands,
   layout->addLayout(grid);
 
   layout->addSpacing(8);
-  const QString files = QStringLiteral("The unit's settings are kept in %1\nThe window's position and "
-                                       "scale are kept in %2")
-                            .arg(flashFile.isEmpty() ? QStringLiteral("memory only") : flashFile,
-                                 positionFile);
+  const QString files =
+      QStringLiteral(
+          "The unit's settings are kept in %1\nThe window's position and "
+          "scale are kept in %2")
+          .arg(flashFile.isEmpty() ? QStringLiteral("memory only") : flashFile, positionFile);
   auto* where = new QLabel(files);
   where->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(where);

@@ -13,8 +13,10 @@ namespace {
 // range cannot overflow.
 std::int64_t overlapArea(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                          const Rect& area) {
-  const std::int64_t across = std::min<std::int64_t>(x + width, area.right()) - std::max<std::int64_t>(x, area.x);
-  const std::int64_t down = std::min<std::int64_t>(y + height, area.bottom()) - std::max<std::int64_t>(y, area.y);
+  const std::int64_t across =
+      std::min<std::int64_t>(x + width, area.right()) - std::max<std::int64_t>(x, area.x);
+  const std::int64_t down =
+      std::min<std::int64_t>(y + height, area.bottom()) - std::max<std::int64_t>(y, area.y);
   return across > 0 && down > 0 ? across * down : 0;
 }
 

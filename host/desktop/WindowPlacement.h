@@ -28,7 +28,8 @@ class WindowPlacement {
   // remembered position stands when all the keys lie on one screen at that scale; otherwise the
   // window is centred on its screen, kept inside it where it fits and else shifted so that the
   // keys are on it.
-  static Placement place(std::optional<Point> remembered, int scale, std::span<const Rect> workAreas);
+  static Placement place(std::optional<Point> remembered, int scale,
+                         std::span<const Rect> workAreas);
 };
 
 }  // namespace r50::desktop

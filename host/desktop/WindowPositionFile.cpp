@@ -222,7 +222,9 @@ std::optional<int> WindowPositionFile::readScale(const std::string& path) {
 bool WindowPositionFile::canWrite(const std::string& path) {
   if (readExisting(path).kind == Existing::Unusable) return false;
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   // The file is replaced by a new one made beside it, so the folder must take files.
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }

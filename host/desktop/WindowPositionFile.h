@@ -29,7 +29,8 @@ class WindowPositionFile {
   static std::optional<int> readScale(const std::string& path);
   // Stores the position, and the scale when given; false if the file could not be written (the
   // old one is then intact).
-  static bool write(const std::string& path, Point position, std::optional<int> scale = std::nullopt);
+  static bool write(const std::string& path, Point position,
+                    std::optional<int> scale = std::nullopt);
 
   // Whether write() can keep a position there: the file is missing or an ordinary file, and its
   // folder takes new files.

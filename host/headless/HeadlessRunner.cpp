@@ -141,7 +141,8 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
     }
   }
   if (!options.recordFile.empty()) {
-    if (std::string error = checkOutputFile(options.recordFile, options.paths.flash); !error.empty()) {
+    if (std::string error = checkOutputFile(options.recordFile, options.paths.flash);
+        !error.empty()) {
       return error;
     }
   }

@@ -20,13 +20,16 @@ std::unique_ptr<GifRecorder> GifRecorder::start(LcdImage& lcd, const platform::C
   }
   recorder->encoder_ = std::thread([r = recorder.get()] { r->encode(); });
   // The LCD hands over the picture it shows now, then every frame presented after it.
-  lcd.setFrameListener([r = recorder.get()](const std::uint8_t* pixels, const std::uint32_t* palette) {
-    r->take(pixels, palette);
-  });
+  lcd.setFrameListener(
+      [r = recorder.get()](const std::uint8_t* pixels, const std::uint32_t* palette) {
+        r->take(pixels, palette);
+      });
   return recorder;
 }
 
-GifRecorder::~GifRecorder() { stop(nullptr); }
+GifRecorder::~GifRecorder() {
+  stop(nullptr);
+}
 
 void GifRecorder::take(const std::uint8_t* pixels, const std::uint32_t* palette) {
   std::unique_lock lock(mutex_);

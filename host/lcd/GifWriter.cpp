@@ -125,7 +125,8 @@ void GifWriter::write(const Picture& picture, std::uint32_t delay) {
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) {
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+        GIF_OK) {
       return fail("a frame's delay");
     }
     // Under the same colours only the changed part is written; new colours redraw everything.
@@ -134,8 +135,10 @@ void GifWriter::write(const Picture& picture, std::uint32_t delay) {
       box = changedBox(shown_.indices, picture.indices);
       if (box.width == 0) box = {0, 0, 1, 1};  // a still continued: one unchanged pixel
     }
-    ColorMapObject* local = picture.palette == globalPalette_ ? nullptr : colourMap(picture.palette);
-    const int described = EGifPutImageDesc(gif_, box.left, box.top, box.width, box.height, false, local);
+    ColorMapObject* local =
+        picture.palette == globalPalette_ ? nullptr : colourMap(picture.palette);
+    const int described =
+        EGifPutImageDesc(gif_, box.left, box.top, box.width, box.height, false, local);
     if (local != nullptr) GifFreeMapObject(local);
     if (described != GIF_OK) return fail("a frame");
     for (int y = box.top; y < box.top + box.height; ++y) {

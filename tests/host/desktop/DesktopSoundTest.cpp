@@ -150,7 +150,8 @@ TEST(DesktopSound, WithASoundServerAToneReachesTheDeviceUnlessMuted) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             audio.serviceOutput();
           }
-          output = std::to_string(wave.samplesPulled()) + (audio.isPlaying() ? " playing" : " ended");
+          output =
+              std::to_string(wave.samplesPulled()) + (audio.isPlaying() ? " playing" : " ended");
           output += wave.soundFramesGiven() > 0 ? " sounded" : " quiet";
           // The device takes the sound as it plays it, not all at once.
           if (timer.elapsed() < 1800) output += " too fast";

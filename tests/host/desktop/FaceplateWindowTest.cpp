@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -273,13 +273,31 @@ TEST_F(FaceplateWindowTest, EveryCommandHasItsOwnShortcutAndTheKeyHelpListsEvery
     QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
     EXPECT_EQ(hostKeyOf(press), HostKey::None) << shortcut.toString().toStdString();
   }
-  window_->setSettingsFiles(QStringLiteral("/somewhere/r50emu.dat"), QStringLiteral("/somewhere/r50emu.ini"));
+  window_->setSettingsFiles(QStringLiteral("/somewhere/r50emu.dat"),
+                            QStringLiteral("/somewhere/r50emu.ini"));
   const QString help = window_->keyHelpText();
-  for (const char* expected : {"ENT", "EXIT", "PAGES", "MENU", "WPT", "ZOUT", "ZIN", "PWR", "or A",
-                               "or Z", "arrow keys", "Always on Top", "Scale 4x", "Mute",
-                               "Start Recording", "Save Screenshot", "Keys", "Exit",
-                               "/somewhere/r50emu.dat", "/somewhere/r50emu.ini"}) {
-    EXPECT_TRUE(help.contains(QString::fromLatin1(expected))) << expected << "\n" << help.toStdString();
+  for (const char* expected : {"ENT",
+                               "EXIT",
+                               "PAGES",
+                               "MENU",
+                               "WPT",
+                               "ZOUT",
+                               "ZIN",
+                               "PWR",
+                               "or A",
+                               "or Z",
+                               "arrow keys",
+                               "Always on Top",
+                               "Scale 4x",
+                               "Mute",
+                               "Start Recording",
+                               "Save Screenshot",
+                               "Keys",
+                               "Exit",
+                               "/somewhere/r50emu.dat",
+                               "/somewhere/r50emu.ini"}) {
+    EXPECT_TRUE(help.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                              << help.toStdString();
   }
 }
 
@@ -288,8 +306,10 @@ TEST_F(FaceplateWindowTest, EveryCommandHasItsOwnShortcutAndTheKeyHelpListsEvery
 TEST_F(FaceplateWindowTest, ScaleAndMuteCommandsReachTheRunner) {
   std::vector<int> scales;
   std::vector<bool> mutes;
-  QObject::connect(window_.get(), &FaceplateWindow::scaleRequested, [&](int scale) { scales.push_back(scale); });
-  QObject::connect(window_.get(), &FaceplateWindow::muteChanged, [&](bool muted) { mutes.push_back(muted); });
+  QObject::connect(window_.get(), &FaceplateWindow::scaleRequested,
+                   [&](int scale) { scales.push_back(scale); });
+  QObject::connect(window_.get(), &FaceplateWindow::muteChanged,
+                   [&](bool muted) { mutes.push_back(muted); });
   window_->scaleAction(4)->trigger();
   EXPECT_EQ(scales, std::vector<int>{4});
   EXPECT_TRUE(window_->scaleAction(kScale)->isChecked());
@@ -349,10 +369,12 @@ TEST_F(FaceplateWindowTest, RecordsAndSavesTheScreenOrSaysWhyNot) {
 
   // Files that cannot be made are reported in the window.
   EXPECT_FALSE(window_->saveScreenshot(folder.filePath(QStringLiteral("missing/screen.png"))));
-  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("not saved"))) << window_->noticeText().toStdString();
+  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("not saved")))
+      << window_->noticeText().toStdString();
   EXPECT_FALSE(window_->startRecording(folder.filePath(QStringLiteral("missing/screen.gif"))));
   EXPECT_FALSE(window_->isRecording());
-  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("did not start"))) << window_->noticeText().toStdString();
+  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("did not start")))
+      << window_->noticeText().toStdString();
   EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("not saved")));
 }
 

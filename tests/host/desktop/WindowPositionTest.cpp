@@ -70,7 +70,8 @@ TEST(WindowPositionFile, ScaleIsKeptBesideThePosition) {
                {"[WINDOW POSITION]\nSCALE=2x\n", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(WindowPositionFile::parseScale(c.text), c.scale) << c.text;
 
-  const std::string written = WindowPositionFile::update("[WINDOW POSITION]\nX=1\nSCALE=1\nY=2\n", {4, 5}, 3);
+  const std::string written =
+      WindowPositionFile::update("[WINDOW POSITION]\nX=1\nSCALE=1\nY=2\n", {4, 5}, 3);
   EXPECT_EQ(written, "[WINDOW POSITION]\nX=4\nSCALE=3\nY=5\n");
   // Without a scale to store, a remembered one stays.
   EXPECT_EQ(WindowPositionFile::parseScale(WindowPositionFile::update(written, {0, 0})), 3);
@@ -215,15 +216,26 @@ TEST(WindowPlacement, KeysAreAlwaysOnAScreenAndTheScaleFits) {
       {"scale 4 at (-620,-444)", Point{-620, -444}, 4, kOneScreen, {kCentreAt2, 2, true}},
       {"scale 3 at a good place", Point{5, 5}, 3, kOneScreen, {{5, 5}, 2, true}},
       {"on the second screen", Point{2000, 250}, 2, kTwoScreens, {{2000, 250}, 2, false}},
-      {"a key under the second screen", Point{2000, 300}, 2, kTwoScreens, {{1280 + 330, 62}, 2, false}},
+      {"a key under the second screen",
+       Point{2000, 300},
+       2,
+       kTwoScreens,
+       {{1280 + 330, 62}, 2, false}},
       // The second screen takes 3 across but not down.
       {"scale 4 on the second screen", Point{1400, 50}, 4, kTwoScreens, {{1400, 50}, 2, true}},
       {"a screen that is gone", Point{3500, 300}, 1, kOneScreen, {kCentre, 1, false}},
-      {"gone, centred on the primary", Point{3500, 300}, 1, {{0, 0, 1280, 984}, {-1920, 0, 1920, 1080}},
+      {"gone, centred on the primary",
+       Point{3500, 300},
+       1,
+       {{0, 0, 1280, 984}, {-1920, 0, 1920, 1080}},
        {kCentre, 1, false}},
       // Smaller than the faceplate: the keys are pulled onto the screen.
       {"tiny screen", std::nullopt, 1, {{0, 0, 500, 380}}, {{500 - 591, -43}, 1, false}},
-      {"tiny screen elsewhere", std::nullopt, 3, {{100, 200, 500, 380}}, {{100 + 500 - 591, 200 - 43}, 1, true}},
+      {"tiny screen elsewhere",
+       std::nullopt,
+       3,
+       {{100, 200, 500, 380}},
+       {{100 + 500 - 591, 200 - 43}, 1, true}},
   };
   for (const PlacementCase& c : cases) {
     const Placement placed = WindowPlacement::place(c.remembered, c.scale, c.workAreas);

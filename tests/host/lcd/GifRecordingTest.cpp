@@ -91,12 +91,21 @@ struct WriterCase {
 TEST(GifWriter, DelaysCarryTheRoundingAndFramesShowTheirScreens) {
   const WriterCase cases[] = {
       // 33 ms apart: rounding each gap alone would give 3 + 3 + 3 + 3 = 12 for 132 ms.
-      {"remainder carried", {{0, 0, 0}, {1, 0, 33}, {2, 0, 66}, {3, 0, 99}}, 132,
+      {"remainder carried",
+       {{0, 0, 0}, {1, 0, 33}, {2, 0, 66}, {3, 0, 99}},
+       132,
        {{0, 0, 3}, {1, 0, 4}, {2, 0, 3}, {3, 0, 3}}},
-      {"repeat merged", {{0, 0, 0}, {0, 0, 50}, {0, 0, 90}, {1, 0, 100}}, 200, {{0, 0, 10}, {1, 0, 10}}},
-      {"replaced within a hundredth", {{0, 0, 0}, {1, 0, 100}, {2, 0, 102}}, 200,
+      {"repeat merged",
+       {{0, 0, 0}, {0, 0, 50}, {0, 0, 90}, {1, 0, 100}},
+       200,
+       {{0, 0, 10}, {1, 0, 10}}},
+      {"replaced within a hundredth",
+       {{0, 0, 0}, {1, 0, 100}, {2, 0, 102}},
+       200,
        {{0, 0, 10}, {2, 0, 10}}},
-      {"back to an earlier screen", {{0, 0, 0}, {1, 0, 40}, {0, 0, 80}}, 120,
+      {"back to an earlier screen",
+       {{0, 0, 0}, {1, 0, 40}, {0, 0, 80}},
+       120,
        {{0, 0, 4}, {1, 0, 4}, {0, 0, 4}}},
       {"colours change, pixels stay", {{2, 0, 0}, {2, 40, 250}}, 500, {{2, 0, 25}, {2, 40, 25}}},
       {"still longer than one delay", {{1, 0, 0}}, 700000, {{1, 0, 65535}, {1, 0, 4465}}},
@@ -110,7 +119,8 @@ TEST(GifWriter, DelaysCarryTheRoundingAndFramesShowTheirScreens) {
     GifWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(path, &error)) << error;
-    for (const Shown& s : c.shown) writer.add(screen(s.screen).data(), grays(s.paletteShift).data(), s.atMs);
+    for (const Shown& s : c.shown)
+      writer.add(screen(s.screen).data(), grays(s.paletteShift).data(), s.atMs);
     ASSERT_TRUE(writer.finish(c.endMs, &error)) << error;
 
     const test::PlayedGif gif = test::playGif(path);
@@ -156,7 +166,8 @@ TEST(GifRecorder, RecordsTheScreenFromStartToStop) {
   HandClock clock;
   lcd.present(screen(0).data());
   std::string error;
-  std::unique_ptr<GifRecorder> recorder = GifRecorder::start(lcd, clock, folder.file("r.gif"), &error);
+  std::unique_ptr<GifRecorder> recorder =
+      GifRecorder::start(lcd, clock, folder.file("r.gif"), &error);
   ASSERT_NE(recorder, nullptr) << error;
   const int presented = 3 * GifRecorder::kBuffers;
   for (int k = 1; k <= presented; ++k) {
