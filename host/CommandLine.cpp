@@ -61,6 +61,13 @@ bool endsWithPng(const std::string& file) {
   return extension == ".png";
 }
 
+bool endsWithGif(const std::string& file) {
+  if (file.size() <= 4) return false;
+  std::string extension = file.substr(file.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".gif";
+}
+
 CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
 
 // Which way of running an option belongs to.
@@ -115,10 +122,19 @@ const OptionRow kOptions[] = {
      [](CommandLine& l, const std::string& v) { return l.wavFile = v, std::string(); },
      "record the sound of a headless run as a WAV file (8 kHz, 8-bit mono):\n"
      "what was heard, silence in between, as long as the run"},
+    {"--record", nullptr, "FILE.gif", "a file name ending in .gif", Applies::Headless,
+     [](CommandLine& l, const std::string& v) {
+       if (!endsWithGif(v)) return "--record: " + quoted(v) + " must end in .gif";
+       l.recordFile = v;
+       return std::string();
+     },
+     "record the screen of a headless run as an animated GIF: one frame\n"
+     "per screen the unit shows, for as long as it showed it"},
     {"--scale", nullptr, "N", "a factor from 1 to 4", Applies::Window,
      [](CommandLine& l, const std::string& v) {
        if (v.size() != 1 || v[0] < '1' || v[0] > '4') return "--scale: " + quoted(v) + " is not a factor from 1 to 4";
        l.scale = v[0] - '0';
+       l.scaleGiven = true;
        return std::string();
      },
      "show the window N times its size, N from 1 to 4"},

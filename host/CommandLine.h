@@ -22,9 +22,11 @@ struct CommandLine {
   std::string screenshotFile;  // headless: the LCD image at the end of the run; none when empty
   bool updateExpected = false; // headless: the script's expect lines write their images
   int scale = 1;               // window: the faceplate's size factor, 1..4
+  bool scaleGiven = false;     // window: --scale was given (it wins over the remembered scale)
   std::string skinFile;        // window: a faceplate picture to use instead of the built-in one
   std::string flashPath;       // empty: the flash file beside the program
   std::string wavFile;         // headless: the sound of the run; none when empty
+  std::string recordFile;      // headless: the screen of the run as an animated GIF; none when empty
   // Arguments that are not options: each holds one of the factory test words.
   std::vector<std::string> words;
 };

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   if (!line.headless) {
     r50::desktop::DesktopOptions desktop;
     desktop.scale = line.scale;
+    desktop.scaleGiven = line.scaleGiven;
     desktop.skinFile = line.skinFile;
     desktop.mode = selectStartMode(line.words);
     desktop.paths = files;
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   options.screenshotFile = line.screenshotFile;
   options.wavFile = line.wavFile;
   options.updateExpected = line.updateExpected;
+  options.recordFile = line.recordFile;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

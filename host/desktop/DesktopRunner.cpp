@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "host/desktop/DesktopWaveOutput.h"
@@ -45,6 +48,21 @@ bool hasText(const char* variable) {
 
 Rect toRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
+// The screens' areas without their panels, the primary screen's first.
+std::vector<Rect> workAreas() {
+  std::vector<Rect> areas{toRect(QGuiApplication::primaryScreen()->availableGeometry())};
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen != QGuiApplication::primaryScreen())
+      areas.push_back(toRect(screen->availableGeometry()));
+  }
+  return areas;
+}
+
+std::string scaleLoweredMessage(int asked, int shown) {
+  return "the window at scale " + std::to_string(asked) +
+         "x does not fit the screen; it is shown at " + std::to_string(shown) + "x";
+}
+
 }  // namespace
 
 std::string missingDisplayMessage() {
@@ -80,22 +98,25 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   QApplication::setApplicationName(QStringLiteral("r50emu"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/faceplate/icon.svg")));
 
-  // Where the window opens, and so the screen whose pixel ratio the artwork is drawn for.
-  const int width = kFaceplateWidth * options.scale;
-  const int height = kFaceplateHeight * options.scale;
-  std::vector<Rect> workAreas;
-  for (QScreen* screen : QGuiApplication::screens()) workAreas.push_back(toRect(screen->availableGeometry()));
-  const Rect primary = toRect(QGuiApplication::primaryScreen()->geometry());
-  const Point at = WindowPlacement::place(WindowPositionFile::read(options.paths.windowPosition),
-                                          width, height, workAreas, primary);
-  QScreen* screen = QGuiApplication::screenAt(QPoint(at.x + width / 2, at.y + height / 2));
+  // Where the window opens and how large, and so the screen whose pixel ratio the artwork is
+  // drawn for.
+  const std::string& positionFile = options.paths.windowPosition;
+  const int requested =
+      options.scaleGiven ? options.scale : WindowPositionFile::readScale(positionFile).value_or(1);
+  const Placement placed =
+      WindowPlacement::place(WindowPositionFile::read(positionFile), requested, workAreas());
+  const int width = kFaceplateWidth * placed.scale;
+  const int height = kFaceplateHeight * placed.scale;
+  QScreen* screen =
+      QGuiApplication::screenAt(QPoint(placed.at.x + width / 2, placed.at.y + height / 2));
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
 
+  auto makeArt = [skin = options.skinFile](int scale, qreal pixelRatio, QString* problem) {
+    return skin.empty() ? FaceplateArt::fromArtwork(scale, pixelRatio, problem)
+                        : FaceplateArt::fromSkin(skin, scale, problem);
+  };
   QString problem;
-  std::optional<FaceplateArt> art =
-      options.skinFile.empty()
-          ? FaceplateArt::fromArtwork(options.scale, screen->devicePixelRatio(), &problem)
-          : FaceplateArt::fromSkin(options.skinFile, options.scale, &problem);
+  std::optional<FaceplateArt> art = makeArt(placed.scale, screen->devicePixelRatio(), &problem);
   if (!art) {
     errors << "r50emu: " << problem.toStdString() << "\n";
     return 2;
@@ -115,7 +136,61 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   // Leaves the event loop directly: a quit would first ask the window to close, which it
   // answers with another shutdown request.
   QObject::connect(window, &FaceplateWindow::deviceExited, application, [] { QApplication::exit(0); });
-  window->move(at.x, at.y);
+  window->move(placed.at.x, placed.at.y);
+  window->setClock(&host->clock());
+  window->setSettingsFiles(QString::fromStdString(options.paths.flash),
+                           QString::fromStdString(positionFile));
+  if (!WindowPositionFile::canWrite(positionFile)) {
+    const std::string message =
+        "the window's position and scale will not be kept: " + positionFile + " cannot be written";
+    errors << "r50emu: " << message << "\n";
+    window->showNotice(QString::fromStdString(message));
+  }
+  if (placed.scaleLowered) {
+    const std::string message = scaleLoweredMessage(requested, placed.scale);
+    errors << "r50emu: " << message << "\n";
+    window->showNotice(QString::fromStdString(message));
+  }
+  QObject::connect(window, &FaceplateWindow::muteChanged, window,
+                   [wave](bool muted) { wave->setMuted(muted); });
+  // A scale from the menu: lowered to what fits the screen the window is on, and the window
+  // moved if its keys would leave the screen.
+  QObject::connect(
+      window, &FaceplateWindow::scaleRequested, window, [window, makeArt, positionFile](int scale) {
+        const Placement now =
+            WindowPlacement::place(Point{window->x(), window->y()}, scale, workAreas());
+        if (now.scale != window->scale()) {
+          QString refusal;
+          std::optional<FaceplateArt> scaled =
+              makeArt(now.scale, window->devicePixelRatioF(), &refusal);
+          if (!scaled) return window->showNotice(refusal);
+          window->setArt(std::move(*scaled));
+        }
+        window->move(now.at.x, now.at.y);
+        if (now.scaleLowered)
+          window->showNotice(QString::fromStdString(scaleLoweredMessage(scale, now.scale)));
+        if (!WindowPositionFile::write(positionFile, now.at, now.scale)) {
+          window->showNotice(
+              QStringLiteral(
+                  "The window's position and scale will not be kept: %1 cannot be written.")
+                  .arg(QString::fromStdString(positionFile)));
+        }
+      });
+  // What the device's side finds wrong later (the flash file refused, the sound device gone)
+  // is shown in the window once, as soon as it is known.
+  auto* watch = new QTimer(window);
+  QObject::connect(watch, &QTimer::timeout, window,
+                   [window, host, wave, told = std::make_shared<std::pair<bool, bool>>()] {
+                     if (!told->first && *host->flashWarning() != '\0') {
+                       told->first = true;
+                       window->showNotice(QString::fromLocal8Bit(host->flashWarning()));
+                     }
+                     if (!told->second && wave->isSilent()) {
+                       told->second = true;
+                       window->showNotice(QString::fromLatin1(DesktopWaveOutput::kNoDeviceMessage));
+                     }
+                   });
+  watch->start(250);
   startDevice(*platform, options.mode, {nullptr, nullptr, kUnitTaskTable});
   // SIGTERM and SIGINT power the unit off like the window's Exit: the settings are saved, the
   // window's position written, and the program ends.
@@ -124,9 +199,10 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   window->activateWindow();
   QApplication::exec();
 
-  // The device has powered off. Writing the position may fail (a read-only folder): the next
-  // start then simply centres the window.
-  WindowPositionFile::write(options.paths.windowPosition, {window->x(), window->y()});
+  // The device has powered off. A recording still running is finished. Writing the position may
+  // fail (a read-only folder): the next start then simply centres the window.
+  window->stopRecording();
+  WindowPositionFile::write(positionFile, {window->x(), window->y()}, window->scale());
   return 0;
 }
 

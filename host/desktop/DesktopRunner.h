@@ -10,6 +10,7 @@ namespace r50::desktop {
 
 struct DesktopOptions {
   int scale = 1;
+  bool scaleGiven = false;  // else the scale remembered beside the window position, or 1
   std::string skinFile;  // empty: the built-in artwork
   StartMode mode;
   host::ProgramPaths paths;

@@ -213,8 +213,11 @@ std::size_t DesktopWaveOutput::pull(std::uint8_t* bytes, std::size_t length) {
   frames = static_cast<std::size_t>(
       std::min<std::uint64_t>(frames, due > framesGiven_ ? due - framesGiven_ : 0));
   framesGiven_ += frames;
+  const bool muted = muted_.load();
   for (std::size_t f = 0; f < frames; ++f) {
-    converter_.writeFrame(current_, bytes + f * frameBytes);
+    const std::uint8_t heard = muted ? 128 : current_;
+    if (heard != 128) ++soundFrames_;
+    converter_.writeFrame(heard, bytes + f * frameBytes);
     for (int step = converter_.advance(); step > 0; --step) current_ = nextSample();
   }
   return frames * frameBytes;
@@ -230,6 +233,11 @@ std::size_t DesktopWaveOutput::bytesDue() {
   return due > framesGiven_
              ? static_cast<std::size_t>(due - framesGiven_) * converter_.bytesPerFrame()
              : 0;
+}
+
+std::uint64_t DesktopWaveOutput::soundFramesGiven() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return soundFrames_;
 }
 
 std::uint64_t DesktopWaveOutput::samplesPulled() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,12 +44,18 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   void waitForEvent(platform::Sleeper& sleeper) override;
 
   bool isSilent();
+  // Muted, the device gets silence while the unit goes on playing: its buffers are taken at the
+  // same pace and finish as they would, but none of their sound reaches the device.
+  void setMuted(bool muted) { muted_.store(muted); }
+  bool isMuted() const { return muted_.load(); }
   // Fills `bytes` with sound for the device: queued samples, then silence. On the sink's thread.
   std::size_t pull(std::uint8_t* bytes, std::size_t length);
   // How many bytes the sink may take now.
   std::size_t bytesDue();
   // Samples taken from the unit's buffers so far (for tests and diagnostics).
   std::uint64_t samplesPulled();
+  // Frames given to the device that carried sound rather than silence.
+  std::uint64_t soundFramesGiven();
 
  private:
   // Becomes the null sink: silent from now on, whatever was queued dropped.
@@ -68,9 +75,11 @@ class DesktopWaveOutput final : public platform::WaveOutput {
   std::condition_variable event_;
   bool signalled_ = false;
   bool silent_ = false;
+  std::atomic<bool> muted_{false};
   bool noticeGiven_ = false;
   std::uint8_t current_ = 128;
   std::uint64_t pulled_ = 0;
+  std::uint64_t soundFrames_ = 0;
   std::uint64_t framesGiven_ = 0;
   std::chrono::steady_clock::time_point firstPull_;
   struct Buffer {

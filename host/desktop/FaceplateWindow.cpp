@@ -1,10 +1,14 @@
 #include "host/desktop/FaceplateWindow.h"
 
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,25 +68,72 @@ FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLin
   setFocusPolicy(Qt::StrongFocus);
   if (!art_.shape().isEmpty()) setMask(art_.shape());
 
-  // The pixmaps keep the images' pixel ratio: each is drawn over its own window area.
-  faceplate_ = QPixmap::fromImage(art_.faceplate());
-  for (int i = 0; i < kKeyButtonCount; ++i) {
-    buttons_[i][0] = QPixmap::fromImage(art_.button(i, false));
-    buttons_[i][1] = QPixmap::fromImage(art_.button(i, true));
-  }
+  makePixmaps();
   lcdFrame_.setColorCount(lcd::LcdImage::kLevels);
 
-  exitAction_ = new QAction(QStringLiteral("E&xit"), this);
-  screenCopyAction_ = new QAction(QStringLiteral("&Screen Copy"), this);
-  screenCopyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  keysAction_ = new QAction(QStringLiteral("&Keys"), this);
-  for (QAction* action : {exitAction_, screenCopyAction_, keysAction_}) {
+  // Every command has a shortcut, since the menu only opens on a right click. None of them
+  // takes a key the faceplate uses (the letters A and Z, F1 to F3, the arrows, Enter, Esc, End
+  // and the number pad's plus and minus).
+  auto command = [this](const QString& text, const QKeySequence& shortcut) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
+    return action;
+  };
+  saveScreenshotAction_ =
+      command(QStringLiteral("Save Screens&hot..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+  recordAction_ =
+      command(QStringLiteral("Start &Recording..."), QKeySequence(Qt::CTRL | Qt::Key_R));
+  exitAction_ = command(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  screenCopyAction_ = command(QStringLiteral("&Screen Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  scaleGroup_ = new QActionGroup(this);
+  for (int scale = 1; scale <= FaceplateArt::kMaxScale; ++scale) {
+    QAction* action = command(QStringLiteral("Scale &%1x").arg(scale),
+                              QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + scale)));
+    action->setCheckable(true);
+    action->setChecked(scale == art_.scale());
+    scaleGroup_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, scale] {
+      // The check mark follows the scale the window gets, which may be lower.
+      scaleAction(art_.scale())->setChecked(true);
+      if (scale != art_.scale()) emit scaleRequested(scale);
+    });
+    scaleActions_[scale - 1] = action;
   }
+  alwaysOnTopAction_ =
+      command(QStringLiteral("Always on &Top"), QKeySequence(Qt::CTRL | Qt::Key_T));
+  alwaysOnTopAction_->setCheckable(true);
+  muteAction_ = command(QStringLiteral("&Mute"), QKeySequence(Qt::CTRL | Qt::Key_M));
+  muteAction_->setCheckable(true);
+  keysAction_ = command(QStringLiteral("&Keys"), QKeySequence(Qt::CTRL | Qt::Key_K));
   connect(exitAction_, &QAction::triggered, this, [this] { device_.requestShutdown(); });
   connect(screenCopyAction_, &QAction::triggered, this, &FaceplateWindow::screenCopy);
   connect(keysAction_, &QAction::triggered, this, &FaceplateWindow::showKeyHelp);
+  connect(saveScreenshotAction_, &QAction::triggered, this, &FaceplateWindow::chooseScreenshotFile);
+  connect(recordAction_, &QAction::triggered, this, &FaceplateWindow::toggleRecording);
+  connect(alwaysOnTopAction_, &QAction::toggled, this, &FaceplateWindow::setAlwaysOnTop);
+  connect(muteAction_, &QAction::toggled, this, &FaceplateWindow::muteChanged);
+  recordAction_->setEnabled(false);  // until there is a clock to time the frames
+
+  notice_ = new QLabel(this);
+  notice_->setWordWrap(true);
+  notice_->setStyleSheet(QStringLiteral(
+      "QLabel { background: rgba(20, 20, 20, 225); color: white; border: 1px solid #c0c0c0;"
+      " padding: 6px; }"));
+  notice_->hide();
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  connect(noticeTimer_, &QTimer::timeout, this, [this] {
+    notice_->hide();
+    notice_->clear();
+  });
+  // Screen Copy waits this long for the device to present a frame, then takes the screen as it is.
+  copyTimeout_ = new QTimer(this);
+  copyTimeout_->setSingleShot(true);
+  connect(copyTimeout_, &QTimer::timeout, this, [this] {
+    if (lcd_.cancelCopy()) copyCurrentImage();
+  });
 
   if (signals_.fd() >= 0) {
     notifier_ = new QSocketNotifier(signals_.fd(), QSocketNotifier::Read, this);
@@ -104,8 +155,80 @@ FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLin
 }
 
 FaceplateWindow::~FaceplateWindow() {
+  stopRecording();
   lcd_.setRepaintListener({});
   lcd_.setCopyHandler({});
+}
+
+void FaceplateWindow::makePixmaps() {
+  // The pixmaps keep the images' pixel ratio: each is drawn over its own window area.
+  faceplate_ = QPixmap::fromImage(art_.faceplate());
+  for (int i = 0; i < kKeyButtonCount; ++i) {
+    buttons_[i][0] = QPixmap::fromImage(art_.button(i, false));
+    buttons_[i][1] = QPixmap::fromImage(art_.button(i, true));
+  }
+}
+
+void FaceplateWindow::setArt(FaceplateArt art) {
+  repaintButtons(keys_.releaseAll());
+  art_ = std::move(art);
+  makePixmaps();
+  setFixedSize(art_.size());
+  if (art_.shape().isEmpty()) {
+    clearMask();
+  } else {
+    setMask(art_.shape());
+  }
+  scaleAction(art_.scale())->setChecked(true);
+  placeNotice();
+  update();
+}
+
+QList<QAction*> FaceplateWindow::commands() const {
+  QList<QAction*> list{saveScreenshotAction_, recordAction_, exitAction_, screenCopyAction_};
+  for (QAction* action : scaleActions_) list.append(action);
+  list << alwaysOnTopAction_ << muteAction_ << keysAction_;
+  return list;
+}
+
+void FaceplateWindow::setClock(const platform::Clock* clock) {
+  clock_ = clock;
+  recordAction_->setEnabled(clock_ != nullptr);
+}
+
+void FaceplateWindow::setSettingsFiles(const QString& flashFile, const QString& positionFile) {
+  flashFile_ = flashFile;
+  positionFile_ = positionFile;
+}
+
+void FaceplateWindow::showNotice(const QString& text) {
+  // The messages are the program's lines without its name: here they start a sentence.
+  QString line = text;
+  if (!line.isEmpty()) line[0] = line[0].toUpper();
+  const QString shown = !notice_->isHidden() && !notice_->text().isEmpty()
+                            ? notice_->text() + QStringLiteral("\n") + line
+                            : line;
+  notice_->setText(shown);
+  placeNotice();
+  notice_->show();
+  notice_->raise();
+  noticeTimer_->start(10000);
+}
+
+QString FaceplateWindow::noticeText() const {
+  return !notice_->isHidden() ? notice_->text() : QString();
+}
+
+void FaceplateWindow::placeNotice() {
+  // Across the bottom of the screen opening, where the faceplate is sure to be opaque.
+  const QRect screen = lcdArea();
+  const int margin = 4 * art_.scale();
+  QFont font = notice_->font();
+  font.setPixelSize(11 * art_.scale());
+  notice_->setFont(font);
+  notice_->setFixedWidth(screen.width() - 2 * margin);
+  notice_->adjustSize();
+  notice_->move(screen.left() + margin, screen.bottom() - margin - notice_->height());
 }
 
 QRect FaceplateWindow::lcdArea() const { return toQRect(kLcdRect.scaled(art_.scale())); }
@@ -173,6 +296,13 @@ void FaceplateWindow::keyReleaseEvent(QKeyEvent* event) {
 
 void FaceplateWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  // A click on the notice puts it away.
+  if (!notice_->isHidden() && notice_->geometry().contains(event->position().toPoint())) {
+    noticeTimer_->stop();
+    notice_->hide();
+    notice_->clear();
+    return;
+  }
   const int button = keyButtonAt(faceplatePoint(event->position()));
   if (button >= 0) {
     repaintButtons(keys_.mousePress(button));
@@ -203,9 +333,17 @@ void FaceplateWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void FaceplateWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
+  menu.addAction(saveScreenshotAction_);
+  menu.addAction(recordAction_);
+  menu.addSeparator();
   menu.addAction(exitAction_);
   menu.addSeparator();
   menu.addAction(screenCopyAction_);
+  menu.addSeparator();
+  QMenu* scales = menu.addMenu(QStringLiteral("S&cale"));
+  for (QAction* action : scaleActions_) scales->addAction(action);
+  menu.addAction(alwaysOnTopAction_);
+  menu.addAction(muteAction_);
   menu.addSeparator();
   menu.addAction(keysAction_);
   menu.exec(event->globalPos());
@@ -228,6 +366,18 @@ void FaceplateWindow::closeEvent(QCloseEvent* event) {
 void FaceplateWindow::screenCopy() {
   lcd_.requestCopy();
   device_.requestRefresh();
+  // A device that presents nothing (busy, or powering off) still gets its screen copied.
+  copyTimeout_->start(200);
+}
+
+void FaceplateWindow::copyCurrentImage() {
+  QImage image(platform::LcdPanel::kWidth, platform::LcdPanel::kHeight, QImage::Format_Indexed8);
+  image.setColorCount(lcd::LcdImage::kLevels);
+  std::uint32_t palette[lcd::LcdImage::kLevels];
+  lcd_.snapshot(lcdPixels_.get(), palette);
+  unpack(lcdPixels_.get(), image);
+  image.setColorTable(colourTable(palette));
+  QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));
 }
 
 void FaceplateWindow::putCopyOnClipboard() {
@@ -236,12 +386,82 @@ void FaceplateWindow::putCopyOnClipboard() {
   unpack(copy_->pixels, image);
   image.setColorTable(colourTable(copy_->palette));
   copyBusy_.store(false, std::memory_order_release);
+  copyTimeout_->stop();
   QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));
 }
 
 void FaceplateWindow::showKeyHelp() {
-  KeyHelpDialog dialog(this);
+  KeyHelpDialog dialog(this, commands(), flashFile_, positionFile_);
   dialog.exec();
+}
+
+QString FaceplateWindow::keyHelpText() {
+  return KeyHelpDialog(this, commands(), flashFile_, positionFile_).text();
+}
+
+void FaceplateWindow::chooseScreenshotFile() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Screenshot"),
+                                                    QStringLiteral("r50-screen.png"),
+                                                    QStringLiteral("PNG pictures (*.png)"));
+  if (path.isEmpty()) return;
+  saveScreenshot(path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
+                     ? path
+                     : path + QStringLiteral(".png"));
+}
+
+bool FaceplateWindow::saveScreenshot(const QString& path) {
+  std::string error;
+  if (lcd_.writePng(QFile::encodeName(path).toStdString(), &error)) return true;
+  showNotice(QStringLiteral("The screenshot was not saved: %1").arg(QString::fromStdString(error)));
+  return false;
+}
+
+void FaceplateWindow::toggleRecording() {
+  if (isRecording()) return stopRecording();
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Start Recording"),
+                                                    QStringLiteral("r50-screen.gif"),
+                                                    QStringLiteral("GIF animations (*.gif)"));
+  if (path.isEmpty()) return;
+  startRecording(path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
+                     ? path
+                     : path + QStringLiteral(".gif"));
+}
+
+bool FaceplateWindow::startRecording(const QString& path) {
+  if (isRecording() || clock_ == nullptr) return false;
+  std::string error;
+  recorder_ = lcd::GifRecorder::start(lcd_, *clock_, QFile::encodeName(path).toStdString(), &error);
+  if (!recorder_) {
+    showNotice(
+        QStringLiteral("The recording did not start: %1").arg(QString::fromStdString(error)));
+    return false;
+  }
+  recordAction_->setText(QStringLiteral("Stop &Recording"));
+  return true;
+}
+
+void FaceplateWindow::stopRecording() {
+  if (!recorder_) return;
+  std::string error;
+  if (!recorder_->stop(&error)) {
+    showNotice(
+        QStringLiteral("The recording is incomplete: %1").arg(QString::fromStdString(error)));
+  }
+  recorder_.reset();
+  recordAction_->setText(QStringLiteral("Start &Recording..."));
+}
+
+void FaceplateWindow::setAlwaysOnTop(bool on) {
+  if (on == windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  const bool shown = isVisible();
+  const QPoint at = pos();
+  setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  // Changing the flags hides the window; it comes back where it was.
+  move(at);
+  if (shown) {
+    show();
+    activateWindow();
+  }
 }
 
 }  // namespace r50::desktop

@@ -146,19 +146,36 @@ std::optional<Point> WindowPositionFile::parse(const std::string& text) {
   return Point{*x, *y};
 }
 
-std::string WindowPositionFile::update(const std::string& text, Point position) {
-  const std::string values[2] = {std::to_string(position.x), std::to_string(position.y)};
-  const char* keys[2] = {"X", "Y"};
-  bool written[2] = {false, false};
+std::optional<int> WindowPositionFile::parseScale(const std::string& text) {
+  bool inSection = false;
+  for (std::string_view line : lines(text)) {
+    if (auto name = sectionName(line)) {
+      inSection = sameName(*name, kSection);
+      continue;
+    }
+    auto keyValue = entry(line);
+    if (!inSection || !keyValue || !sameName(keyValue->first, kScaleKey)) continue;
+    const std::optional<int> scale = wholeNumber(keyValue->second);
+    if (!scale || *scale < 1 || *scale > kMaxScale) return std::nullopt;
+    return scale;
+  }
+  return std::nullopt;
+}
+
+std::string WindowPositionFile::update(const std::string& text, Point position,
+                                       std::optional<int> scale) {
+  std::vector<std::pair<const char*, std::string>> values = {{"X", std::to_string(position.x)},
+                                                             {"Y", std::to_string(position.y)}};
+  if (scale) values.emplace_back(kScaleKey, std::to_string(*scale));
+  std::vector<bool> written(values.size(), false);
   const bool crlf = text.find("\r\n") != std::string::npos;
   const char* newline = crlf ? "\r\n" : "\n";
-
   std::string out;
   bool inSection = false;
   bool sectionSeen = false;
   auto writeMissing = [&] {
-    for (int k = 0; k < 2; ++k) {
-      if (!written[k]) (out += keys[k]) += "=" + values[k] + newline;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (!written[k]) (out += values[k].first) += "=" + values[k].second + newline;
       written[k] = true;
     }
   };
@@ -170,10 +187,10 @@ std::string WindowPositionFile::update(const std::string& text, Point position) 
     } else if (inSection) {
       bool replaced = false;
       if (auto keyValue = entry(line)) {
-        for (int k = 0; k < 2; ++k) {
+        for (std::size_t k = 0; k < values.size(); ++k) {
           // The first entry of the key takes the value; later duplicates stay as they were.
-          if (sameName(keyValue->first, keys[k]) && !written[k]) {
-            (out += keyValue->first) += "=" + values[k] + newline;
+          if (sameName(keyValue->first, values[k].first) && !written[k]) {
+            (out += keyValue->first) += "=" + values[k].second + newline;
             written[k] = replaced = true;
           }
         }
@@ -196,11 +213,27 @@ std::optional<Point> WindowPositionFile::read(const std::string& path) {
   return parse(existing.text);
 }
 
-bool WindowPositionFile::write(const std::string& path, Point position) {
+std::optional<int> WindowPositionFile::readScale(const std::string& path) {
+  const Existing existing = readExisting(path);
+  if (existing.kind != Existing::Text) return std::nullopt;
+  return parseScale(existing.text);
+}
+
+bool WindowPositionFile::canWrite(const std::string& path) {
+  if (readExisting(path).kind == Existing::Unusable) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  // The file is replaced by a new one made beside it, so the folder must take files.
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool WindowPositionFile::write(const std::string& path, Point position, std::optional<int> scale) {
   const Existing existing = readExisting(path);
   // Anything but a regular file read whole, or no file at all, is left alone.
   if (existing.kind == Existing::Unusable) return false;
-  const std::string updated = update(existing.text, position);
+  const std::string updated = update(existing.text, position, scale);
 
   // Written to a new file of a name of its own beside the old one, made afresh (never through a
   // link planted under that name, and never shared with another instance), then renamed over

@@ -16,6 +16,7 @@
 #include "host/PrintableText.h"
 #include "host/TerminationSignals.h"
 #include "host/headless/ScriptPlayer.h"
+#include "host/lcd/GifRecorder.h"
 #include "host/headless/WavFile.h"
 #include "host/lcd/ScreenCheck.h"
 #include "host/platform/SoundTimeline.h"
@@ -140,6 +141,12 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
       return error;
     }
   }
+  if (!options.recordFile.empty()) {
+    if (std::string error = checkOutputFile(options.recordFile, options.paths.flash);
+        !error.empty()) {
+      return error;
+    }
+  }
   if (!options.script) return {};
   for (const ScriptStep& step : options.script->steps) {
     if (options.runForMs != 0 && step.atMs > options.runForMs) {
@@ -178,6 +185,13 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     host->wave().setTimeline(sound);
   }
 
+  // The screen is recorded from the moment the device starts.
+  std::unique_ptr<lcd::GifRecorder> recording;
+  std::string recordError;
+  if (!options.recordFile.empty()) {
+    recording = lcd::GifRecorder::start(host->lcd(), *clock, options.recordFile, &recordError);
+  }
+
   // Record the start-up from the very first switch on.
   Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
 
@@ -212,6 +226,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   }
   player.run(start, end, [host] { return host->exitRequested(); });
   if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
+  const bool recorded = recording != nullptr && recording->stop(&recordError);
 
   Kernel& kernel = device.kernel;
   DeviceSnapshot snapshot;
@@ -267,6 +282,12 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
            << " of " << player.expectsChecked() << " match.\n";
   }
   if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
+  if (recorded) {
+    report << "Recording: " << printableText(options.recordFile) << ", "
+           << recording->framesWritten() << " frames, " << recording->hundredthsWritten() / 100
+           << "." << std::setw(2) << std::setfill('0') << recording->hundredthsWritten() % 100
+           << std::setfill(' ') << " s\n";
+  }
 
   int status = 0;
   // The device powered off before the script ended: what the user asked for did not all happen,
@@ -291,6 +312,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
            << " screen checks failed (script line" << (player.failedExpectLines().size() == 1 ? " " : "s ")
            << lines << ")\n";
     if (status == 0) status = 3;
+  }
+  if (!options.recordFile.empty() && !recorded) {
+    errors << "r50emu: " << printableText(recordError) << "\n";
+    status = 1;
   }
   if (sound != nullptr && !wavWritten) {
     errors << "r50emu: " << printableText(wavError) << "\n";

@@ -77,6 +77,7 @@ void LcdImage::present(const std::uint8_t* frame) {
       copyHandler = copyHandler_;
     }
     if (frame != nullptr && frame != pixels()) std::memcpy(pixels(), frame, kFrameBytes);
+    if (frameListener_ && *frameListener_) (*frameListener_)(pixels(), palette_.data());
     listener = repaintListener_;
   }
   if (copyHandler) {
@@ -145,10 +146,25 @@ void LcdImage::requestCopy() {
   copyRequested_ = true;
 }
 
+bool LcdImage::cancelCopy() {
+  std::lock_guard guard(lock_);
+  const bool pending = copyRequested_;
+  copyRequested_ = false;
+  return pending;
+}
+
 void LcdImage::setCopyHandler(CopyHandler handler) {
   auto held = std::make_shared<const CopyHandler>(std::move(handler));
   std::lock_guard guard(lock_);
   copyHandler_ = std::move(held);
+}
+
+void LcdImage::setFrameListener(CopyHandler listener) {
+  std::shared_ptr<const CopyHandler> held;
+  if (listener) held = std::make_shared<const CopyHandler>(std::move(listener));
+  std::lock_guard guard(lock_);
+  frameListener_ = std::move(held);
+  if (frameListener_) (*frameListener_)(pixels(), palette_.data());
 }
 
 std::vector<std::uint8_t> LcdImage::pngBytes() const {

@@ -53,7 +53,13 @@ class LcdImage final : public platform::LcdPanel {
   void snapshot(std::uint8_t* pixels, std::uint32_t* palette) const;
   // Screen Copy: at the next presentation the handler gets the content shown before it.
   void requestCopy();
+  // Withdraws a Screen Copy request that no presentation has taken yet; true if there was one.
+  bool cancelCopy();
   void setCopyHandler(CopyHandler handler);
+  // A recorder of the screen: at once called with the picture shown now, then with every frame
+  // presented, under the LCD lock (it must copy and return). An empty listener ends the calls;
+  // once this returns none is in progress.
+  void setFrameListener(CopyHandler listener);
 
   // The current content as a 320 x 320 PNG through the current palette.
   std::vector<std::uint8_t> pngBytes() const;
@@ -89,6 +95,7 @@ class LcdImage final : public platform::LcdPanel {
   // Held through shared pointers so a presentation takes them without allocating.
   std::shared_ptr<const std::function<void()>> repaintListener_;
   std::shared_ptr<const CopyHandler> copyHandler_;
+  std::shared_ptr<const CopyHandler> frameListener_;
   // Settings changes are serialised among themselves; the LCD lock is only held for the swap.
   std::mutex settingsLock_;
 };

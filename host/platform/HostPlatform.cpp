@@ -27,4 +27,9 @@ HostPlatform::HostPlatform(Time time, const std::string& flashPath, bool freshFl
   platform_.flash = flash_.get();
 }
 
+const char* HostPlatform::flashWarning() const {
+  const auto* file = dynamic_cast<const PosixFlashFile*>(flash_.get());
+  return file != nullptr ? file->warning() : "";
+}
+
 }  // namespace r50::platform

@@ -32,6 +32,8 @@ class HostPlatform final : public Shell {
   Clock& clock() { return *clock_; }
   lcd::LcdImage& lcd() { return lcd_; }
   DeviceClockWaveOutput& wave() { return *wave_; }
+  // Why the settings will not be kept (the flash file cannot serve); empty while they are.
+  const char* flashWarning() const;
 
   // The device finished its power-off: noted with the device time it happened at.
   void requestExit() override {

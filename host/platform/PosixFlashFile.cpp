@@ -213,6 +213,9 @@ void PosixFlashFile::warnOnce(const char* problem, int error) {
                               "after this run.\n",
                               shownPath_.c_str(), problem, reason);
   if (n <= 0) return;
+  std::snprintf(warning_, sizeof warning_, "%s", message + std::strlen("r50emu: "));
+  if (char* newline = std::strchr(warning_, '\n')) *newline = '\0';
+  told_.store(true);
   const std::size_t size = static_cast<std::size_t>(n) < sizeof message ? static_cast<std::size_t>(n)
                                                                         : sizeof message - 1;
   for (std::size_t done = 0; done < size;) {

@@ -48,6 +48,8 @@ class PosixFlashFile final : public FlashFile {
   bool isWritable() const { return fd_ >= 0 && writable_; }
   // True once the user has been told that the settings will not be kept.
   bool hasWarned() const { return warned_.load(); }
+  // What the user was told, without the program's name; empty until then.
+  const char* warning() const { return told_.load() ? warning_ : ""; }
 
  private:
   // Opens an existing file; -1 with errno set when it cannot.
@@ -67,6 +69,9 @@ class PosixFlashFile final : public FlashFile {
   bool writable_ = false;
   bool opened_ = false;
   std::atomic<bool> warned_{false};
+  // The notice, kept for a window to show; `told_` once it is complete.
+  char warning_[1024] = {};
+  std::atomic<bool> told_{false};
   // Room for a refusal's text and for one bank while the file is looked at.
   char problem_[96] = "";
   std::array<std::uint8_t, kBankBytes> bank_{};

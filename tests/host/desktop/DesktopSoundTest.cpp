@@ -118,42 +118,49 @@ TEST(DesktopSound, WithoutASoundServerTheWindowSaysSoOnceAndRunsSilent) {
 }
 
 // With a sound server (a PulseAudio null sink will do), the Audio server's tone goes through the
-// sink: every sample of its buffer is taken by the device, and the buffer is then done. Skipped
-// where no sound server runs.
-TEST(DesktopSound, WithASoundServerAToneReachesTheDevice) {
-  const test::ChildOutcome outcome = test::runInChildProcess(
-      [](std::string& output) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "host_tests";
-        static char* argv[] = {name, nullptr};
-        QCoreApplication application(argc, argv);
-        std::ostringstream notices;
-        DesktopWaveOutput wave(notices);
-        if (wave.isSilent()) {
-          output = "silent";
-          return;
-        }
-        // Without a kernel the server works on this thread alone; the test services the output
-        // as the audio thread would.
-        Audio audio(&wave);
-        auto tone = makeShared<SoundProgram>();
-        tone->addTone(683, 2000);
-        audio.play(tone, Audio::ReplacePlaying);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 6000 && audio.isPlaying()) {
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-          audio.serviceOutput();
-        }
-        output = std::to_string(wave.samplesPulled()) + (audio.isPlaying() ? " playing" : " ended");
-        // The device takes the sound as it plays it, not all at once.
-        if (timer.elapsed() < 1800) output += " too fast";
-      },
-      30);
-  if (outcome.output == "silent") GTEST_SKIP() << "no sound server to play to";
-  ASSERT_TRUE(outcome.finished) << outcome.output;
-  EXPECT_EQ(outcome.output, "16000 ended");
+// sink: every sample of its buffer is taken by the device, and the buffer is then done. Muted, the
+// unit plays the tone just the same, at the same pace, but the device gets only silence.
+// Skipped where no sound server runs.
+TEST(DesktopSound, WithASoundServerAToneReachesTheDeviceUnlessMuted) {
+  for (const bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "heard");
+    const test::ChildOutcome outcome = test::runInChildProcess(
+        [muted](std::string& output) {
+          qputenv("QT_QPA_PLATFORM", "offscreen");
+          static int argc = 1;
+          static char name[] = "host_tests";
+          static char* argv[] = {name, nullptr};
+          QCoreApplication application(argc, argv);
+          std::ostringstream notices;
+          DesktopWaveOutput wave(notices);
+          if (wave.isSilent()) {
+            output = "silent";
+            return;
+          }
+          wave.setMuted(muted);
+          // Without a kernel the server works on this thread alone; the test services the output
+          // as the audio thread would.
+          Audio audio(&wave);
+          auto tone = makeShared<SoundProgram>();
+          tone->addTone(683, 2000);
+          audio.play(tone, Audio::ReplacePlaying);
+          QElapsedTimer timer;
+          timer.start();
+          while (timer.elapsed() < 6000 && audio.isPlaying()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            audio.serviceOutput();
+          }
+          output =
+              std::to_string(wave.samplesPulled()) + (audio.isPlaying() ? " playing" : " ended");
+          output += wave.soundFramesGiven() > 0 ? " sounded" : " quiet";
+          // The device takes the sound as it plays it, not all at once.
+          if (timer.elapsed() < 1800) output += " too fast";
+        },
+        30);
+    if (outcome.output == "silent") GTEST_SKIP() << "no sound server to play to";
+    ASSERT_TRUE(outcome.finished) << outcome.output;
+    EXPECT_EQ(outcome.output, muted ? "16000 ended quiet" : "16000 ended sounded");
+  }
 }
 
 }  // namespace

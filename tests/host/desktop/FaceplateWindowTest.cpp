@@ -1,18 +1,20 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -21,6 +23,8 @@
 #include "host/desktop/DesktopRunner.h"
 #include "host/desktop/FaceplateArt.h"
 #include "host/desktop/FaceplateWindow.h"
+#include "host/desktop/HostKeyMap.h"
+#include "tests/host/lcd/GifReading.h"
 
 namespace r50::desktop {
 namespace {
@@ -231,6 +235,147 @@ TEST_F(FaceplateWindowTest, ScreenCopyTakesTheContentBeforeTheNextFrame) {
   EXPECT_EQ(copy.pixel(0, 0) & 0xFFFFFF, palette[3] & 0xFFFFFF);
   EXPECT_EQ(copy.pixel(1, 0) & 0xFFFFFF, palette[15] & 0xFFFFFF);
   EXPECT_EQ(copy.pixel(319, 319) & 0xFFFFFF, palette[15] & 0xFFFFFF);
+}
+
+// A device that presents nothing more still gets its screen copied, once, after a short wait.
+TEST_F(FaceplateWindowTest, ScreenCopyWithoutANewFrameCopiesTheScreenAsItIs) {
+  lcd_.setBacklight(1);
+  lcd_.present(frame(7, 2).data());
+  QGuiApplication::clipboard()->clear();
+  window_->screenCopyAction()->trigger();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const QImage copy = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copy.size(), QSize(320, 320));
+  const std::array<std::uint32_t, 16> palette = lcd::LcdImage::buildPalette(10, 10, true);
+  EXPECT_EQ(copy.pixel(0, 0) & 0xFFFFFF, palette[2] & 0xFFFFFF);
+  EXPECT_EQ(copy.pixel(5, 5) & 0xFFFFFF, palette[7] & 0xFFFFFF);
+  // The request is withdrawn: the next frame does not copy again.
+  QGuiApplication::clipboard()->clear();
+  lcd_.present(frame(0, 0).data());
+  settle();
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+}
+
+// Every command can be given from the keyboard, with a shortcut of its own that no faceplate key
+// uses; the key help lists them with every faceplate key and the two settings files.
+TEST_F(FaceplateWindowTest, EveryCommandHasItsOwnShortcutAndTheKeyHelpListsEverything) {
+  const QList<QAction*> commands = window_->commands();
+  ASSERT_EQ(commands.size(), 11);
+  QStringList shortcuts;
+  for (QAction* command : commands) {
+    const QKeySequence shortcut = command->shortcut();
+    ASSERT_EQ(shortcut.count(), 1) << command->text().toStdString();
+    EXPECT_FALSE(shortcuts.contains(shortcut.toString())) << shortcut.toString().toStdString();
+    shortcuts << shortcut.toString();
+    const QKeyCombination combination = shortcut[0];
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    EXPECT_EQ(hostKeyOf(press), HostKey::None) << shortcut.toString().toStdString();
+  }
+  window_->setSettingsFiles(QStringLiteral("/somewhere/r50emu.dat"),
+                            QStringLiteral("/somewhere/r50emu.ini"));
+  const QString help = window_->keyHelpText();
+  for (const char* expected : {"ENT",
+                               "EXIT",
+                               "PAGES",
+                               "MENU",
+                               "WPT",
+                               "ZOUT",
+                               "ZIN",
+                               "PWR",
+                               "or A",
+                               "or Z",
+                               "arrow keys",
+                               "Always on Top",
+                               "Scale 4x",
+                               "Mute",
+                               "Start Recording",
+                               "Save Screenshot",
+                               "Keys",
+                               "Exit",
+                               "/somewhere/r50emu.dat",
+                               "/somewhere/r50emu.ini"}) {
+    EXPECT_TRUE(help.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                              << help.toStdString();
+  }
+}
+
+// The scale commands ask the runner; the window changes only when it is given the new art, and
+// its check mark always shows the scale it has.
+TEST_F(FaceplateWindowTest, ScaleAndMuteCommandsReachTheRunner) {
+  std::vector<int> scales;
+  std::vector<bool> mutes;
+  QObject::connect(window_.get(), &FaceplateWindow::scaleRequested,
+                   [&](int scale) { scales.push_back(scale); });
+  QObject::connect(window_.get(), &FaceplateWindow::muteChanged,
+                   [&](bool muted) { mutes.push_back(muted); });
+  window_->scaleAction(4)->trigger();
+  EXPECT_EQ(scales, std::vector<int>{4});
+  EXPECT_TRUE(window_->scaleAction(kScale)->isChecked());
+  window_->scaleAction(kScale)->trigger();  // the scale it has: nothing to do
+  EXPECT_EQ(scales, std::vector<int>{4});
+
+  QString error;
+  std::optional<FaceplateArt> art = FaceplateArt::fromArtwork(1, 1, &error);
+  ASSERT_TRUE(art) << error.toStdString();
+  window_->setArt(std::move(*art));
+  EXPECT_EQ(window_->size(), QSize(630, 478));
+  EXPECT_EQ(window_->lcdArea(), QRect(80, 76, 320, 320));
+  EXPECT_TRUE(window_->scaleAction(1)->isChecked());
+
+  window_->muteAction()->trigger();
+  window_->muteAction()->trigger();
+  EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
+}
+
+// A clock the test moves by hand.
+class HandClock final : public platform::Clock {
+ public:
+  std::uint32_t milliseconds() const override { return now.load(); }
+  void idle(std::uint32_t) override {}
+  void compute(std::uint32_t) override {}
+  std::unique_ptr<platform::Sleeper> createSleeper(WakeOrder) override { return nullptr; }
+  bool isVirtual() const override { return false; }
+  std::atomic<std::uint32_t> now{0};
+};
+
+TEST_F(FaceplateWindowTest, RecordsAndSavesTheScreenOrSaysWhyNot) {
+  QTemporaryDir folder;
+  HandClock clock;
+  EXPECT_FALSE(window_->recordAction()->isEnabled());  // no clock yet
+  window_->setClock(&clock);
+  EXPECT_TRUE(window_->recordAction()->isEnabled());
+  const QString gif = folder.filePath(QStringLiteral("screen.gif"));
+  ASSERT_TRUE(window_->startRecording(gif));
+  EXPECT_EQ(window_->recordAction()->text(), QStringLiteral("Stop &Recording"));
+  for (std::uint8_t level = 1; level <= 3; ++level) {
+    clock.now += 500;
+    lcd_.present(frame(level, 0).data());
+  }
+  clock.now += 500;
+  window_->stopRecording();
+  EXPECT_FALSE(window_->isRecording());
+  EXPECT_EQ(window_->recordAction()->text(), QStringLiteral("Start &Recording..."));
+  const test::PlayedGif played = test::playGif(QFile::encodeName(gif).toStdString());
+  ASSERT_TRUE(played.ok) << played.problem;
+  ASSERT_EQ(played.frames.size(), 4u);
+  EXPECT_EQ(played.totalDelay(), 200);
+
+  const QString png = folder.filePath(QStringLiteral("screen.png"));
+  EXPECT_TRUE(window_->saveScreenshot(png));
+  EXPECT_TRUE(QFile::exists(png));
+  EXPECT_TRUE(window_->noticeText().isEmpty());
+
+  // Files that cannot be made are reported in the window.
+  EXPECT_FALSE(window_->saveScreenshot(folder.filePath(QStringLiteral("missing/screen.png"))));
+  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("not saved")))
+      << window_->noticeText().toStdString();
+  EXPECT_FALSE(window_->startRecording(folder.filePath(QStringLiteral("missing/screen.gif"))));
+  EXPECT_FALSE(window_->isRecording());
+  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("did not start")))
+      << window_->noticeText().toStdString();
+  EXPECT_TRUE(window_->noticeText().contains(QStringLiteral("not saved")));
 }
 
 TEST(FaceplateArt, EveryKeyOfTheArtworkShowsWhenPressed) {

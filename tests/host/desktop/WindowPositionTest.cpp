@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
@@ -54,6 +55,27 @@ TEST(WindowPositionFile, UpdateKeepsEverythingElse) {
             "Note=kept\r\nY=9\r\nX=-10\r\n[Last]\r\nZ=0\r\n");
   EXPECT_EQ(WindowPositionFile::parse(after), (Point{-10, 20}));
   EXPECT_EQ(WindowPositionFile::update("", {5, 6}), "[WINDOW POSITION]\nX=5\nY=6\n");
+}
+
+// The scale sits beside X and Y; only a whole factor from 1 to 4 counts.
+TEST(WindowPositionFile, ScaleIsKeptBesideThePosition) {
+  const struct {
+    const char* text;
+    std::optional<int> scale;
+  } cases[] = {{"[WINDOW POSITION]\nX=1\nY=2\nScale=3\n", 3},
+               {"[WINDOW POSITION]\nX=1\nY=2\n", std::nullopt},
+               {"[Other]\nSCALE=2\n[WINDOW POSITION]\nX=1\n", std::nullopt},
+               {"[WINDOW POSITION]\nSCALE=0\n", std::nullopt},
+               {"[WINDOW POSITION]\nSCALE=5\n", std::nullopt},
+               {"[WINDOW POSITION]\nSCALE=2x\n", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(WindowPositionFile::parseScale(c.text), c.scale) << c.text;
+
+  const std::string written =
+      WindowPositionFile::update("[WINDOW POSITION]\nX=1\nSCALE=1\nY=2\n", {4, 5}, 3);
+  EXPECT_EQ(written, "[WINDOW POSITION]\nX=4\nSCALE=3\nY=5\n");
+  // Without a scale to store, a remembered one stays.
+  EXPECT_EQ(WindowPositionFile::parseScale(WindowPositionFile::update(written, {0, 0})), 3);
+  EXPECT_EQ(WindowPositionFile::update("", {5, 6}, 2), "[WINDOW POSITION]\nX=5\nY=6\nSCALE=2\n");
 }
 
 class WindowPositionFileOnDisk : public testing::Test {
@@ -140,11 +162,12 @@ TEST_F(WindowPositionFileOnDisk, WhatIsNotARegularFileIsNeitherReadNorReplaced) 
     const test::ChildOutcome outcome = test::runInChildProcess(
         [&path](std::string& output) {
           output += WindowPositionFile::read(path) ? "read " : "none ";
+          output += WindowPositionFile::canWrite(path) ? "writable " : "refused ";
           output += WindowPositionFile::write(path, {5, 6}) ? "written" : "kept";
         },
         10);
     EXPECT_TRUE(outcome.finished) << "waited on the " << c.what;
-    EXPECT_EQ(outcome.output, "none kept");
+    EXPECT_EQ(outcome.output, "none refused kept");
     struct stat status {};
     ASSERT_EQ(lstat(path_.c_str(), &status), 0);
     EXPECT_TRUE(c.stillThere(status.st_mode));
@@ -153,44 +176,81 @@ TEST_F(WindowPositionFileOnDisk, WhatIsNotARegularFileIsNeitherReadNorReplaced) 
 }
 
 TEST_F(WindowPositionFileOnDisk, AnUnwritableFolderFailsQuietly) {
+  EXPECT_FALSE(WindowPositionFile::canWrite(folder_ + "/missing/r50emu.ini"));
   EXPECT_FALSE(WindowPositionFile::write(folder_ + "/missing/r50emu.ini", {1, 1}));
+  // A missing file in a folder that takes files can be written.
+  EXPECT_TRUE(WindowPositionFile::canWrite(path_));
 }
 
 struct PlacementCase {
   const char* what;
   std::optional<Point> remembered;
-  Point expected;
+  int scale;
+  std::vector<Rect> workAreas;  // the primary screen first
+  Placement expected;
 };
 
-class Placement : public testing::TestWithParam<PlacementCase> {};
+// A 1280 x 1024 screen with a 40-pixel panel at the bottom; the faceplate is 630 x 478 and its
+// keys span x 462..591, y 43..391 at scale 1.
+const std::vector<Rect> kOneScreen{{0, 0, 1280, 984}};
+const std::vector<Rect> kTwoScreens{{0, 0, 1280, 984}, {1280, 0, 1920, 1080}};
+constexpr Point kCentre{(1280 - 630) / 2, (984 - 478) / 2};
+constexpr Point kCentreAt2{(1280 - 1260) / 2, (984 - 956) / 2};
 
-// One 1280 x 1024 screen with a 40-pixel panel at the bottom, and a window of 630 x 478.
-TEST_P(Placement, KeepsOrCentres) {
-  const Rect screen{0, 0, 1280, 1024};
-  const Rect work[] = {{0, 0, 1280, 984}};
-  EXPECT_EQ(WindowPlacement::place(GetParam().remembered, 630, 478, work, screen), GetParam().expected)
-      << GetParam().what;
-}
-
-constexpr Point kCentre{(1280 - 630) / 2, (1024 - 478) / 2};
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Placement,
-    testing::Values(PlacementCase{"nothing remembered", std::nullopt, kCentre},
-                    PlacementCase{"on screen", Point{100, 50}, Point{100, 50}},
-                    PlacementCase{"x = -10000", Point{-10000, 50}, kCentre},
-                    PlacementCase{"far right", Point{1280 - 48, 50}, Point{1280 - 48, 50}},
-                    PlacementCase{"a sliver only", Point{1280 - 47, 50}, kCentre},
-                    PlacementCase{"partly off the left", Point{-630 + 48, 50}, Point{-630 + 48, 50}},
-                    PlacementCase{"under the panel", Point{100, 984 - 47}, kCentre},
-                    PlacementCase{"extreme values", Point{2147483647, -2147483647 - 1}, kCentre}));
-
-TEST(WindowPlacement, APositionOnASecondScreenStands) {
-  const Rect work[] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
-  EXPECT_EQ(WindowPlacement::place(Point{2000, 300}, 1260, 956, work, work[0]), (Point{2000, 300}));
-  // A window larger than the screen is centred on it, off its edges evenly.
-  EXPECT_EQ(WindowPlacement::place(std::nullopt, 1260 * 2, 956 * 2, work, work[0]),
-            (Point{(1280 - 2520) / 2, (1024 - 1912) / 2}));
+TEST(WindowPlacement, KeysAreAlwaysOnAScreenAndTheScaleFits) {
+  EXPECT_EQ(WindowPlacement::keysArea(), (Rect{462, 43, 129, 348}));
+  const PlacementCase cases[] = {
+      {"nothing remembered", std::nullopt, 1, kOneScreen, {kCentre, 1, false}},
+      {"on screen", Point{100, 50}, 1, kOneScreen, {{100, 50}, 1, false}},
+      {"x = -10000", Point{-10000, 50}, 1, kOneScreen, {kCentre, 1, false}},
+      {"keys at the right edge", Point{1280 - 591, 50}, 1, kOneScreen, {{689, 50}, 1, false}},
+      {"a key past the right edge", Point{1280 - 590, 50}, 1, kOneScreen, {kCentre, 1, false}},
+      {"faceplate off the left, keys on", Point{-462, 50}, 1, kOneScreen, {{-462, 50}, 1, false}},
+      {"a key off the left", Point{-463, 50}, 1, kOneScreen, {kCentre, 1, false}},
+      {"keys just above the panel", Point{100, 984 - 391}, 1, kOneScreen, {{100, 593}, 1, false}},
+      {"a key under the panel", Point{100, 984 - 390}, 1, kOneScreen, {kCentre, 1, false}},
+      {"extreme values", Point{2147483647, -2147483647 - 1}, 1, kOneScreen, {kCentre, 1, false}},
+      {"scale 2 fits", std::nullopt, 2, kOneScreen, {kCentreAt2, 2, false}},
+      {"scale 4 lowered to 2", std::nullopt, 4, kOneScreen, {kCentreAt2, 2, true}},
+      // What a scale-4 window centred on this screen used to open at, and save.
+      {"scale 4 at (-620,-444)", Point{-620, -444}, 4, kOneScreen, {kCentreAt2, 2, true}},
+      {"scale 3 at a good place", Point{5, 5}, 3, kOneScreen, {{5, 5}, 2, true}},
+      {"on the second screen", Point{2000, 250}, 2, kTwoScreens, {{2000, 250}, 2, false}},
+      {"a key under the second screen",
+       Point{2000, 300},
+       2,
+       kTwoScreens,
+       {{1280 + 330, 62}, 2, false}},
+      // The second screen takes 3 across but not down.
+      {"scale 4 on the second screen", Point{1400, 50}, 4, kTwoScreens, {{1400, 50}, 2, true}},
+      {"a screen that is gone", Point{3500, 300}, 1, kOneScreen, {kCentre, 1, false}},
+      {"gone, centred on the primary",
+       Point{3500, 300},
+       1,
+       {{0, 0, 1280, 984}, {-1920, 0, 1920, 1080}},
+       {kCentre, 1, false}},
+      // Smaller than the faceplate: the keys are pulled onto the screen.
+      {"tiny screen", std::nullopt, 1, {{0, 0, 500, 380}}, {{500 - 591, -43}, 1, false}},
+      {"tiny screen elsewhere",
+       std::nullopt,
+       3,
+       {{100, 200, 500, 380}},
+       {{100 + 500 - 591, 200 - 43}, 1, true}},
+  };
+  for (const PlacementCase& c : cases) {
+    const Placement placed = WindowPlacement::place(c.remembered, c.scale, c.workAreas);
+    EXPECT_EQ(placed, c.expected) << c.what << ": got (" << placed.at.x << "," << placed.at.y
+                                  << ") scale " << placed.scale;
+    // Whatever the case, every key ends up on one of the screens.
+    const Rect keys = WindowPlacement::keysArea().scaled(placed.scale);
+    bool onScreen = false;
+    for (const Rect& area : c.workAreas) {
+      onScreen = onScreen || (placed.at.x + keys.x >= area.x && placed.at.y + keys.y >= area.y &&
+                              placed.at.x + keys.right() <= area.right() &&
+                              placed.at.y + keys.bottom() <= area.bottom());
+    }
+    EXPECT_TRUE(onScreen) << c.what;
+  }
 }
 
 }  // namespace
