@@ -87,7 +87,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                     {"--scale", "a factor from 1 to 4"},
                     {"--skin", "a faceplate picture, FILE.png"},
                     {"--flash", "the path of a flash file"},
-                    {"--wav", "a file name for the sound"}};
+                    {"--wav", "a file name for the sound"},
+                    {"--serial", "a serial device, or pty for a new pseudo-terminal"}};
     const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
                                      [&](const auto& o) { return option == o.option; });
     if (known == std::end(kOptions)) return failure("unknown option " + quoted(option) + " (see --help)");
@@ -137,6 +138,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       line.flashPath = value;
     } else if (option == "--wav") {
       line.wavFile = value;
+    } else if (option == "--serial") {
+      line.serialDevice = value;
     }
   }
   if (line.showHelp || line.showVersion) return {line, {}};
@@ -226,6 +229,9 @@ Options:
                          the .dat file beside the program; a missing file is created. A
                          headless run without it starts from a fresh flash in memory and
                          keeps nothing
+  --serial DEVICE|pty    the unit's data port: a serial device such as /dev/ttyUSB0, opened
+                         raw at 115200 baud, or pty for a new pseudo-terminal whose name is
+                         printed at start; without it the unit has no data port
   -h, --help             show this help and exit
   --version              show the version and exit
 An option's value may also follow an '=' sign: --run-for=2s.

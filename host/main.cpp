@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     desktop.mode = selectStartMode(line.words);
     desktop.paths = derivePaths(runningProgramPath(argv[0]));
     if (!line.flashPath.empty()) desktop.paths.flash = line.flashPath;
+    desktop.serialDevice = line.serialDevice;
     const int status = r50::desktop::runDesktop(argv[0], desktop, std::cerr);
     std::fflush(nullptr);
     std::_Exit(status);
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
   options.wavFile = line.wavFile;
+  options.serialDevice = line.serialDevice;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
 #include "host/platform/HostPlatform.h"
+#include "host/platform/DataPort.h"
 #include "host/TerminationSignals.h"
 #include "kernel/Initialization.h"
 #include "unit/UnitTaskTable.h"
@@ -110,6 +112,7 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   auto* wave = new DesktopWaveOutput(errors);
   auto* platform = new platform::Platform{host->platform().threads, host->clock(), *shell,
                                           host->platform().flash, &host->lcd(), wave};
+  platform->serial = platform::openDataPortForRun(options.serialDevice, std::cout, errors);
   auto* link = new KernelDeviceLink;
   auto* window = new FaceplateWindow(std::move(*art), host->lcd(), *link, *deviceSignals);
   // Leaves the event loop directly: a quit would first ask the window to close, which it

@@ -19,10 +19,12 @@
 #include "host/headless/WavFile.h"
 #include "host/platform/SoundTimeline.h"
 #include "host/platform/HostPlatform.h"
+#include "host/platform/DataPort.h"
 #include "kernel/Initialization.h"
 #include "unit/UnitTaskTable.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
+#include "services/EventGenerator.h"
 
 namespace r50::host {
 
@@ -176,6 +178,8 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     host->wave().setTimeline(sound);
   }
 
+  host->setSerial(platform::openDataPortForRun(options.serialDevice, report, errors));
+
   // Record the start-up from the very first switch on.
   Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
 
@@ -246,6 +250,12 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     report << "Screenshot: " << printableText(file) << "\n";
   }
   if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
+  if (host->platform().serial != nullptr) {
+    const DataLinkReceiver::Counts link = eventGenerator().dataLinkCounts();
+    report << "Data link: data blocks begun " << link.blocksStarted << ", passed their check "
+           << link.blocksPassed << ", failed it " << link.blocksFailed << ", refused "
+           << link.blocksRefused << "; rate changes " << link.rateChanges << ".\n";
+  }
 
   int status = 0;
   // The device powered off before the script ended: what the user asked for did not all happen,

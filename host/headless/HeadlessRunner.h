@@ -22,6 +22,7 @@ struct HeadlessOptions {
   std::optional<KeyScript> script;
   std::string screenshotFile;  // the LCD image at the end of the run; none when empty
   std::string wavFile;         // the sound of the run; none when empty
+  std::string serialDevice;    // the data port: a serial device or "pty"; none when empty
 };
 
 // What keeps the options from running as asked: a script step after the end of the run, or a

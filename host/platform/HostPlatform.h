@@ -32,6 +32,8 @@ class HostPlatform final : public Shell {
   Clock& clock() { return *clock_; }
   lcd::LcdImage& lcd() { return lcd_; }
   DeviceClockWaveOutput& wave() { return *wave_; }
+  // Gives the device serial ports (before it starts); none by default.
+  void setSerial(SerialLineFactory* serial) { platform_.serial = serial; }
 
   // The device finished its power-off: noted with the device time it happened at.
   void requestExit() override {
