@@ -134,7 +134,7 @@ void SerialPorts::runPort(const SharedHandle<Port>& port) {
       // A close that came before the line was known could not wake it.
       if (port->closing.load()) line->wake();
     }
-    servePort(*port, *line);
+    servePort(*port, *line, baud);
     {
       KernelLock::Guard guard(kernelLock());
       port->line = nullptr;
@@ -148,8 +148,7 @@ void SerialPorts::runPort(const SharedHandle<Port>& port) {
   running_.notify_all();
 }
 
-void SerialPorts::servePort(Port& port, platform::SerialLine& line) {
-  std::uint32_t lineBaud = port.baud;
+void SerialPorts::servePort(Port& port, platform::SerialLine& line, std::uint32_t lineBaud) {
   // Read on this thread's own stack: the host's allocator is no place for every chunk.
   std::uint8_t chunk[kChunkBytes];
   while (!port.closing.load()) {

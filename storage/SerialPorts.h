@@ -95,7 +95,8 @@ class SerialPorts {
   bool queuePacket(Port& port, const std::uint8_t* data, std::uint32_t length, std::uint16_t tag,
                    std::uint32_t baud);
   void runPort(const SharedHandle<Port>& port);
-  void servePort(Port& port, platform::SerialLine& line);
+  // `lineBaud`: the rate the line was set to when it opened.
+  void servePort(Port& port, platform::SerialLine& line, std::uint32_t lineBaud);
   void deliver(Port& port, const std::uint8_t* bytes, std::int32_t count);
   void transmitQueued(Port& port, platform::SerialLine& line, std::uint32_t& lineBaud);
   void leaveTable(Port& port);
