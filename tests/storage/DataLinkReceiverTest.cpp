@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,60 @@ TEST(DataLinkReceiver, ResetDropsABlockInProgressAndScansAfresh) {
   EXPECT_FALSE(link.takeTickWork().blockStarted);
   link.receive(rate.data(), std::int32_t(rate.size()), requests);
   EXPECT_EQ(requests.baud, 9600u);
+}
+
+// Whatever the far end sends, in whatever pieces: a block never takes more than its length, every
+// block that began is accounted for, and nothing of the link stays in the heap after a reset.
+TEST(DataLinkReceiver, ArbitraryStreamsInArbitraryPiecesLeaveNothingBehind) {
+  std::mt19937 random(4711);
+  auto below = [&random](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random); };
+  const std::int32_t before = deviceHeap().bytesInUse();
+  for (int stream = 0; stream < 200; ++stream) {
+    Bytes bytes;
+    for (int piece = 0; piece < 20; ++piece) {
+      switch (below(6)) {
+        case 0:
+          for (std::uint32_t i = below(40); i > 0; --i) bytes.push_back(std::uint8_t(below(256)));
+          break;
+        case 1:
+          bytes = bytes + header(std::uint8_t(below(8)), below(1u << 24), std::uint8_t(below(256)), std::uint8_t(below(256)));
+          break;
+        case 2:
+          bytes = bytes + rateBlock(below(1u << 24));
+          break;
+        case 3:
+          bytes = bytes + header(2, below(2 * DataLinkReceiver::kMaxBlockData), 0x02, 0x2F);
+          break;
+        default: {
+          Bytes block = dataBlock(counting(below(300)));
+          if (below(2) == 0) block[below(std::uint32_t(block.size()))] ^= 0x40;
+          bytes = bytes + block;
+        }
+      }
+    }
+    DataLinkReceiver link;
+    DataLinkReceiver::Requests requests;
+    std::uint32_t handedOver = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t count = std::min<std::size_t>(1 + below(1274), bytes.size() - at);
+      link.receive(bytes.data() + at, std::int32_t(count), requests);
+      at += count;
+      if (below(3) == 0) {
+        DataLinkReceiver::TickWork work = link.takeTickWork();
+        if (work.block) {
+          ASSERT_LE(work.length, DataLinkReceiver::kMaxBlockData + 2);
+          ASSERT_EQ(work.block.size(), work.length);
+          link.noteChecked(DataLinkReceiver::blockIntact(work.block.data(), work.length));
+          ++handedOver;
+        }
+      }
+    }
+    const DataLinkReceiver::Counts counts = link.counts();
+    EXPECT_EQ(counts.blocksPassed + counts.blocksFailed, handedOver);
+    EXPECT_LE(handedOver + counts.blocksRefused, counts.blocksStarted);
+    link.reset();
+    EXPECT_EQ(deviceHeap().bytesInUse(), before) << "stream " << stream;
+  }
 }
 
 }  // namespace
