@@ -191,9 +191,13 @@ void SerialPorts::transmitQueued(Port& port, platform::SerialLine& line, std::ui
       line.write(&kZero, 1, kDrainWaitMs);
       line.drain(kDrainWaitMs);
     }
-    // Write errors are ignored: the far end may simply not be listening.
-    if (packet->length != 0) {
-      line.write(packet->data.data(), static_cast<std::int32_t>(packet->length), kWriteWaitMs);
+    // Write errors are ignored: the far end may simply not be listening. A line that takes
+    // nothing is given up on after a while, and at once when the port closes.
+    const auto length = static_cast<std::int32_t>(packet->length);
+    std::int32_t written = 0;
+    for (std::uint32_t waited = 0; written < length && waited < kWriteWaitMs && !port.closing.load();
+         waited += kReadWaitMs) {
+      written += line.write(packet->data.data() + written, length - written, kReadWaitMs);
     }
   }
 }

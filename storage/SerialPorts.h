@@ -31,7 +31,8 @@ class SerialPorts {
   // A rate change is sent as zero bytes at the old rate, then one at the new rate with this tag.
   static constexpr std::uint16_t kRateChangeZeros = 17;
   static constexpr std::uint16_t kRateChangeTag = 20;
-  // How long the port thread waits for the line to take a packet before it drops the rest.
+  // How long the port thread waits for the line to take a packet before it drops the rest. It
+  // waits in steps of kReadWaitMs, so that a close never waits for a line that is stuck.
   static constexpr std::uint32_t kWriteWaitMs = 1000;
   // How long it waits for the line to send what it holds around a change of rate.
   static constexpr std::uint32_t kDrainWaitMs = 20;
