@@ -187,20 +187,26 @@ TEST(DataPortRun, ATerminalProgramOnThePseudoTerminalChangesTheRateAndSendsABloc
   const int line = openLikeATerminal(named.substr(std::string("Data port: ").size()));
   ASSERT_GE(line, 0) << named;
 
-  EXPECT_EQ(changeRate(line, 57600), Bytes(19, 0x00));
-  // The unit opens its port afresh, at 115200 baud, as each of its servers comes up. Once the
-  // same rate asked for again is no change, the port has stayed open since: start-up is over.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    sendAll(line, rateBlock(57600));
-    if (receive(line, 19, std::chrono::milliseconds(1000)).empty()) break;
+  // The unit opens its port afresh, at 115200 baud, as each of its servers comes up, and drops
+  // what it was sending then. Once a rate asked for again is no change, the port has stayed open
+  // since: start-up is over.
+  bool settled = false;
+  for (int attempt = 0; attempt < 10 && !settled; ++attempt) {
+    const std::uint32_t rate = attempt % 2 == 0 ? 57600 : 19200;
+    changeRate(line, rate);
+    sendAll(line, rateBlock(rate));
+    settled = receive(line, 1, std::chrono::milliseconds(1000)).empty();
   }
+  ASSERT_TRUE(settled) << program.output();
+
+  EXPECT_EQ(changeRate(line, 38400), Bytes(19, 0x00));
 
   Bytes block = header(2, 300, 0x02, 0x2F);
   for (int i = 0; i < 300; ++i) block.push_back(std::uint8_t(i * 7));
   appendCrc(block, 9);
   sendAll(line, block);
   // Once the unit answers the next rate block, it has dealt with the data block before it.
-  EXPECT_EQ(changeRate(line, 38400), Bytes(19, 0x00)) << program.output();
+  EXPECT_EQ(changeRate(line, 9600), Bytes(19, 0x00)) << program.output();
   close(line);
 
   EXPECT_EQ(program.terminate(), 0) << program.output();
