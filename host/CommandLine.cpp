@@ -148,6 +148,11 @@ const OptionRow kOptions[] = {
      "the program's own flash file (below); a missing file is created. A\n"
      "headless run without it starts from a fresh flash in memory and\n"
      "keeps nothing"},
+    {"--serial", nullptr, "DEVICE|pty", "a serial device, or pty for a new pseudo-terminal", Applies::Always,
+     [](CommandLine& l, const std::string& v) { return l.serialDevice = v, std::string(); },
+     "the unit's data port: a serial device such as /dev/ttyUSB0, opened\n"
+     "raw at 115200 baud, or pty for a new pseudo-terminal whose name is\n"
+     "printed at start; without it the unit has no data port"},
     {"--help", "-h", nullptr, nullptr, Applies::Always,
      [](CommandLine& l, const std::string&) { return l.showHelp = true, std::string(); },
      "show this help and exit"},

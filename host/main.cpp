@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       std::cout << "r50emu: settings in " << printableText(desktop.paths.flash) << ", window position in "
                 << printableText(desktop.paths.windowPosition) << std::endl;
     }
+    desktop.serialDevice = line.serialDevice;
     const int status = r50::desktop::runDesktop(argv[0], desktop, std::cerr);
     std::fflush(nullptr);
     std::_Exit(status);
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   options.wavFile = line.wavFile;
   options.updateExpected = line.updateExpected;
   options.recordFile = line.recordFile;
+  options.serialDevice = line.serialDevice;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

@@ -43,6 +43,8 @@ class Kernel {
   platform::LcdPanel* lcd() { return platform_.lcd; }
   // Null when the host plays no sound.
   platform::WaveOutput* wave() { return platform_.wave; }
+  // Null when the host has no serial ports for the device.
+  platform::SerialLineFactory* serial() { return platform_.serial; }
 
   // Makes `task` the first running task. Used once, for the start-up task.
   void startFirstTask(Task& task);

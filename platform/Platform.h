@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/FlashFile.h"
 #include "platform/LcdPanel.h"
+#include "platform/SerialLineFactory.h"
 #include "platform/Shell.h"
 #include "platform/ThreadFactory.h"
 #include "platform/WaveOutput.h"
@@ -20,6 +21,8 @@ struct Platform {
   LcdPanel* lcd = nullptr;
   // The sound output; none in runs that play nothing.
   WaveOutput* wave = nullptr;
+  // The serial ports; none in runs without a data port.
+  SerialLineFactory* serial = nullptr;
 };
 
 }  // namespace r50::platform

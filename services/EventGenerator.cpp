@@ -279,8 +279,7 @@ bool EventGenerator::advanceLoad() {
 }
 
 void EventGenerator::tick() {
-  // The data-block start of the serial link would come first; the link is not part of the unit
-  // yet.
+  serviceDataLink();
   std::array<Expiry, kTimerCapacity> due;
   std::int16_t dueCount = 0;
   bool blinkChanged = false;
@@ -353,8 +352,7 @@ void EventGenerator::providerKnown(std::uint32_t component) {
   if (playEnvelope && player != nullptr) player(StartupEnvelope{});
   if (applySettings) applyWatcherSettings();
   if (linkTheSonar) linkSonar();
-  // Reopening the data port after every notification belongs to the serial link, which is not
-  // part of the unit yet.
+  reopenDataPort();
 }
 
 void EventGenerator::linkSonar() {
@@ -515,15 +513,9 @@ std::array<std::uint32_t, 2> EventGenerator::soundSettings() {
   return {static_cast<std::uint32_t>(words), static_cast<std::uint32_t>(words >> 32)};
 }
 
-void EventGenerator::setConnected(bool connected) {
-  Mutex::Guard guard(mutex_);
-  connected_ = connected;
-}
+void EventGenerator::setConnected(bool connected) { connected_.store(connected); }
 
-bool EventGenerator::connected() {
-  Mutex::Guard guard(mutex_);
-  return connected_;
-}
+bool EventGenerator::connected() { return connected_.load(); }
 
 EventGenerator::StartupSteps EventGenerator::startupSteps() {
   Mutex::Guard guard(mutex_);

@@ -17,6 +17,7 @@
 #include "services/EventSubscriber.h"
 #include "services/WatcherSettings.h"
 #include "sonar/SonarMessages.h"
+#include "storage/DataLinkReceiver.h"
 
 namespace r50 {
 
@@ -151,6 +152,20 @@ class EventGenerator : public HeapObject {
   // Set when a computer has announced itself on the data port.
   void setConnected(bool connected);
   bool connected();
+
+  // ---- Data port (EventGeneratorDataLink.cpp) -------------------------------------------------
+  // The port the data link listens on, and its rate after every (re)opening.
+  static constexpr std::uint16_t kDataPort = 1;
+  static constexpr std::uint32_t kDataPortBaud = 115200;
+  // The stored page shown while a data block arrives: the software update screen.
+  static constexpr std::int32_t kUpdateLayoutMode = 7;
+  static constexpr std::int32_t kUpdateLayoutPage = 0;
+  // Whether a data block is being received (from its header until the tick has dealt with it).
+  bool dataBlockInProgress();
+  DataLinkReceiver::Counts dataLinkCounts();
+  // The data port's receive callback: runs inside the interrupt bracket, so it takes only the
+  // kernel lock. `context` is the event generator.
+  static void receiveData(const SharedArray<std::uint8_t>& data, std::int32_t count, void* context);
   // Which of the start-up steps have run (for inspection).
   struct StartupSteps {
     bool settingsRead = false;
@@ -235,6 +250,10 @@ class EventGenerator : public HeapObject {
 
   void sendExpiries(const std::array<Expiry, kTimerCapacity>& due, std::int16_t count);
   void linkSonar();
+  // Closes the data port, opens it again at 115200 baud and starts the link afresh.
+  void reopenDataPort();
+  // Tick step 0: the start of a data block, and the check of a complete one.
+  void serviceDataLink();
 
   // Sonar watchers (EventGeneratorWatchers.cpp); called with the mutex released.
   void readStoredWatcherState();
@@ -279,7 +298,11 @@ class EventGenerator : public HeapObject {
   std::int16_t activeChartChannel_ = 0;
   // First word in the low half, second in the high half.
   std::atomic<std::uint64_t> soundSettings_{0};
-  bool connected_ = false;
+  // Set from the data port's callback, inside the interrupt bracket.
+  std::atomic<bool> connected_{false};
+  // The data link's receive side. Under the kernel lock, not the mutex: the receive callback
+  // runs inside the interrupt bracket.
+  DataLinkReceiver dataLink_;
 
   // Sonar watchers.
   AlarmSettings alarmSettings_;

@@ -248,8 +248,8 @@ void EventGenerator::integrateSpeed(const ValueUpdateMessage& message) {
 // ---- Demo mode --------------------------------------------------------------------------------
 
 void EventGenerator::runDemoNotice() {
-  // A data block arriving on the data port would hold the countdown; the unit has no data port
-  // yet.
+  // The countdown stands still while a data block arrives on the data port.
+  if (dataBlockInProgress()) return;
   bool demoOn = false;
   {
     Mutex::Guard guard(mutex_);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <iostream>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
 #include "host/platform/HostPlatform.h"
+#include "host/platform/DataPort.h"
 #include "host/TerminationSignals.h"
 #include "kernel/Initialization.h"
 #include "unit/UnitTaskTable.h"
@@ -131,6 +133,7 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   auto* wave = new DesktopWaveOutput(errors);
   auto* platform = new platform::Platform{host->platform().threads, host->clock(), *shell,
                                           host->platform().flash, &host->lcd(), wave};
+  platform->serial = platform::openDataPortForRun(options.serialDevice, std::cout, errors);
   auto* link = new KernelDeviceLink;
   auto* window = new FaceplateWindow(std::move(*art), host->lcd(), *link, *deviceSignals);
   // Leaves the event loop directly: a quit would first ask the window to close, which it

@@ -14,6 +14,7 @@ struct DesktopOptions {
   std::string skinFile;  // empty: the built-in artwork
   StartMode mode;
   host::ProgramPaths paths;
+  std::string serialDevice;  // the data port: a serial device or "pty"; none when empty
 };
 
 // Without a display the window cannot open: what to tell the user instead. Empty when a display

@@ -21,10 +21,12 @@
 #include "host/lcd/ScreenCheck.h"
 #include "host/platform/SoundTimeline.h"
 #include "host/platform/HostPlatform.h"
+#include "host/platform/DataPort.h"
 #include "kernel/Initialization.h"
 #include "unit/UnitTaskTable.h"
 #include "kernel/Kernel.h"
 #include "kernel/TickThread.h"
+#include "services/EventGenerator.h"
 
 namespace r50::host {
 
@@ -191,6 +193,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   if (!options.recordFile.empty()) {
     recording = lcd::GifRecorder::start(host->lcd(), *clock, options.recordFile, &recordError);
   }
+  host->setSerial(platform::openDataPortForRun(options.serialDevice, report, errors));
 
   // Record the start-up from the very first switch on.
   Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
@@ -287,6 +290,12 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
            << recording->framesWritten() << " frames, " << recording->hundredthsWritten() / 100
            << "." << std::setw(2) << std::setfill('0') << recording->hundredthsWritten() % 100
            << std::setfill(' ') << " s\n";
+  }
+  if (host->platform().serial != nullptr) {
+    const DataLinkReceiver::Counts link = eventGenerator().dataLinkCounts();
+    report << "Data link: data blocks begun " << link.blocksStarted << ", passed their check "
+           << link.blocksPassed << ", failed it " << link.blocksFailed << ", refused "
+           << link.blocksRefused << "; rate changes " << link.rateChanges << ".\n";
   }
 
   int status = 0;

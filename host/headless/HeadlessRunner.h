@@ -25,6 +25,7 @@ struct HeadlessOptions {
   // The script's expect lines write the screen as their expected image instead of checking it.
   bool updateExpected = false;
   std::string recordFile;      // the screen of the whole run as an animated GIF; none when empty
+  std::string serialDevice;    // the data port: a serial device or "pty"; none when empty
 };
 
 // What keeps the options from running as asked: a script step after the end of the run, or a

@@ -34,6 +34,8 @@ class HostPlatform final : public Shell {
   DeviceClockWaveOutput& wave() { return *wave_; }
   // Why the settings will not be kept (the flash file cannot serve); empty while they are.
   const char* flashWarning() const;
+  // Gives the device serial ports (before it starts); none by default.
+  void setSerial(SerialLineFactory* serial) { platform_.serial = serial; }
 
   // The device finished its power-off: noted with the device time it happened at.
   void requestExit() override {

@@ -87,6 +87,14 @@ TEST(CommandLine, TestWordsAndOptionsTogether) {
     ASSERT_TRUE(parsed.commandLine) << parsed.error;
     EXPECT_EQ(parsed.commandLine->flashPath, "unit 2.dat");
   }
+  // So does the data port.
+  for (bool headless : {false, true}) {
+    std::vector<std::string> arguments = {"--serial=pty"};
+    if (headless) arguments.push_back("--headless");
+    auto parsed = parseCommandLine(arguments);
+    ASSERT_TRUE(parsed.commandLine) << parsed.error;
+    EXPECT_EQ(parsed.commandLine->serialDevice, "pty");
+  }
 }
 
 TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
@@ -130,6 +138,7 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
       {{"--flash"}, "--flash needs the path of a flash file"},
       {{"--flash", "--headless"}, "--flash needs the path of a flash file"},
       {{"--headless=yes"}, "--headless takes no value"},
+      {{"--serial", "--headless"}, "--serial needs a serial device"},
       {{"--headless", "--run-for", "1s", "--run-for", "2s"}, "--run-for is given twice"},
       {{"--scale=2", "--scale", "3"}, "--scale is given twice"},
       // Options of the other way of running.

@@ -75,15 +75,13 @@ TEST(CommandLineOfTheProgram, HelpVersionAndErrors) {
 
   Result help2 = runProgram("-h");
   for (const char* option : {"--headless", "--realtime", "--run-for", "--script", "--screenshot",
-                             "--wav FILE", "--scale", "--skin", "--version", "tap KEY", "hold KEY", "wait",
+                             "--wav FILE", "--scale", "--skin", "--serial DEVICE|pty", "--version", "tap KEY", "hold KEY", "wait",
                              "--update-expected", "expect FILE.png", "FILE.diff.png", "3 when",
                              // Which files the program keeps, and where.
                              "r50emu.dat", "r50emu.ini",
                              "UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT"}) {
     EXPECT_THAT(help2.output, HasSubstr(option));
   }
-  // Options that do not work in this build are not offered.
-  EXPECT_THAT(help2.output, ::testing::Not(HasSubstr("--serial")));
 }
 
 // A scratch folder for the files of one test, removed afterwards.

@@ -68,6 +68,8 @@ struct UnitRun {
   std::vector<TaskRow> replacedRows = {};
   // The flash file the unit keeps its settings in; none: a fresh, erased flash in memory.
   std::string flashPath = {};
+  // The host's serial ports; none: the unit has no data port.
+  platform::SerialLineFactory* serial = nullptr;
 };
 
 // A group manager row that only waits: for tests that count every timer the unit has armed (the
@@ -103,6 +105,7 @@ inline std::vector<std::string> runUnit(const UnitRun& run) {
         static TaskTableView table(rows);
         if (run.beforeStart != nullptr) run.beforeStart();
         auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual, run.flashPath);
+        host->setSerial(run.serial);
         auto sleeper = host->clock().createSleeper();
         startDevice(host->platform(), run.mode, {nullptr, nullptr, table});
         for (std::uint32_t t = 100; t <= run.limitMs && !unitDone.load(); t += 100) sleeper->sleepUntil(t);
