@@ -205,7 +205,16 @@ class SonarEngine : public HeapObject {
 
   // Processing steps (engine lock held).
   void resampleDepthColumn();
-  void paintViews();
+  // How the processed ping goes into the views: its surface and bottom rows (raw samples), the
+  // blanking of the water column, and whether it is coloured (not while column processing is
+  // suspended: the views then show the amplitudes as they are).
+  struct ViewColumn {
+    std::int16_t surfaceRow;
+    std::int16_t bottomRow;
+    bool blankWater;
+    bool coloured;
+  };
+  void paintViews(const ViewColumn& ping);
   void drawFish(ChartView& view);
   void applyColumnOptions();
   void applyPalette();
@@ -263,6 +272,8 @@ class SonarEngine : public HeapObject {
 
   std::array<std::uint8_t, kRawPingSamples> rawPing_{};
   std::array<std::uint8_t, kDepthBins> depthColumn_{};
+  // The processed ping's amplitudes before colouring, which the views colour at their height.
+  std::array<std::uint8_t, kRawPingSamples> echoes_{};
   // The noise window and the byte after it.
   std::array<std::uint8_t, kNoiseWindowSamples + 1> noiseWindow_{};
   // Scratch column for re-sampling to a view's or subscriber's height.

@@ -7,6 +7,7 @@
 #include "graphics/GraphicsRegistry.h"
 #include "sonar/ColumnResampler.h"
 #include "sonar/FishSymbols.h"
+#include "sonar/ViewColumn.h"
 
 // The sonar engine's chart views: made, moved, painted one column per processed ping with the
 // fish on them, and copied to the pages.
@@ -31,13 +32,21 @@ std::uint8_t SonarEngine::backgroundPixel() {
   return pixelMap_[conditioner_.palette().segment(1).background];
 }
 
-void SonarEngine::paintViews() {
+void SonarEngine::paintViews(const ViewColumn& ping) {
   if (viewCount_ == 0) return;
   refreshPixelMap();
+  const SignalState& state = conditioner_.state();
   for (std::int16_t i = 0; i < viewCount_; ++i) {
     ChartView& view = *views_[static_cast<std::size_t>(i)];
     if (view.channel() != channel_ || !view.isBase()) continue;
-    resampleColumn(rawPing_.data(), kRawPingSamples, scratch_.data(), view.height());
+    if (ping.coloured) {
+      // Coloured at the view's height; the engine's own colouring of the whole ping keeps the
+      // bright count.
+      makeViewColumn(conditioner_.palette(), ViewPing{echoes_.data(), ping.surfaceRow, ping.bottomRow, ping.blankWater},
+                     view.height(), state.ChartLine, state.POS, scratch_.data());
+    } else {
+      resampleColumn(rawPing_.data(), kRawPingSamples, scratch_.data(), view.height());
+    }
     view.paintColumn(scratch_.data(), pixelMap_);
   }
   for (std::int16_t i = 0; i < viewCount_; ++i) {
