@@ -2,6 +2,7 @@
 // view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -188,14 +189,21 @@ TEST_F(ChartViews, FishInAZoomedViewLieOnTheirEchoes) {
     const int baseRow = static_cast<int>(std::lround(fish.depth / base->depthPerRow()));
     EXPECT_NEAR((zoomed->topRow() + zoomedRow) / 2, baseRow, 1) << "fish at " << fish.depth << " ft";
     const int age = static_cast<int>(zoomed->newestTime() - fish.timeStamp);
-    int echo = 0;
     int drawn = 0;
     for (int sx = 0; sx < symbol.width; ++sx) {
       const int columnAge = age + symbol.width - sx;
-      echo += base->echoPixel(base->ringColumn(columnAge), baseRow) != water ? 1 : 0;
       for (int sy = 0; sy < symbol.height; ++sy) {
         if (symbol.at(sx, sy) != FishSymbol::kFill) continue;
         drawn += zoomed->pixel(zoomed->ringColumn(columnAge), zoomedRow + sy) == fill ? 1 : 0;
+      }
+    }
+    // The fish is recorded when its echo has passed: the top of its arch lies under the symbol or
+    // up to a symbol's width older, in the base row of its depth or (rounding) the row below.
+    int echo = 0;
+    const int oldest = std::min(age + 2 * symbol.width, base->paintedColumns() - 1);
+    for (int columnAge = age + 1; columnAge <= oldest; ++columnAge) {
+      for (const int row : {baseRow, baseRow + 1}) {
+        echo += base->echoPixel(base->ringColumn(columnAge), row) != water ? 1 : 0;
       }
     }
     EXPECT_GT(echo, 0) << "no echo under the fish at " << fish.depth << " ft";
