@@ -278,7 +278,7 @@ void SonarEngine::processPing() {
           }
         });
       }
-      paintViews(ViewColumn{surfaceRow, bottomRow, blank, !suspended});
+      paintViews(ViewPing{suspended ? rawPing_.data() : echoes_.data(), surfaceRow, bottomRow, blank}, !suspended);
       ++processed_;
       endPing();
       if (!demo) sendDepthUpdate();

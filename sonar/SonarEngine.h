@@ -17,6 +17,7 @@
 #include "sonar/SonarBuffers.h"
 #include "sonar/SonarMessages.h"
 #include "sonar/SonarSettings.h"
+#include "sonar/ViewColumn.h"
 
 namespace r50 {
 
@@ -205,16 +206,10 @@ class SonarEngine : public HeapObject {
 
   // Processing steps (engine lock held).
   void resampleDepthColumn();
-  // How the processed ping goes into the views: its surface and bottom rows (raw samples), the
-  // blanking of the water column, and whether it is coloured (not while column processing is
-  // suspended: the views then show the amplitudes as they are).
-  struct ViewColumn {
-    std::int16_t surfaceRow;
-    std::int16_t bottomRow;
-    bool blankWater;
-    bool coloured;
-  };
-  void paintViews(const ViewColumn& ping);
+  // One column of the processed ping into every view. Each base view colours the ping at its own
+  // height, unless `coloured` is false (column processing suspended: the views then show the
+  // samples as they are); the zoomed views magnify their base view's new column.
+  void paintViews(const ViewPing& ping, bool coloured);
   void drawFish(ChartView& view);
   void applyColumnOptions();
   void applyPalette();

@@ -7,7 +7,6 @@
 #include "graphics/GraphicsRegistry.h"
 #include "sonar/ColumnResampler.h"
 #include "sonar/FishSymbols.h"
-#include "sonar/ViewColumn.h"
 
 // The sonar engine's chart views: made, moved, painted one column per processed ping with the
 // fish on them, and copied to the pages.
@@ -32,20 +31,18 @@ std::uint8_t SonarEngine::backgroundPixel() {
   return pixelMap_[conditioner_.palette().segment(1).background];
 }
 
-void SonarEngine::paintViews(const ViewColumn& ping) {
+void SonarEngine::paintViews(const ViewPing& ping, bool coloured) {
   if (viewCount_ == 0) return;
   refreshPixelMap();
   const SignalState& state = conditioner_.state();
   for (std::int16_t i = 0; i < viewCount_; ++i) {
     ChartView& view = *views_[static_cast<std::size_t>(i)];
     if (view.channel() != channel_ || !view.isBase()) continue;
-    if (ping.coloured) {
-      // Coloured at the view's height; the engine's own colouring of the whole ping keeps the
-      // bright count.
-      makeViewColumn(conditioner_.palette(), ViewPing{echoes_.data(), ping.surfaceRow, ping.bottomRow, ping.blankWater},
-                     view.height(), state.ChartLine, state.POS, scratch_.data());
+    if (coloured) {
+      // The engine's own colouring of the whole ping keeps the bright count.
+      makeViewColumn(conditioner_.palette(), ping, view.height(), state.ChartLine, state.POS, scratch_.data());
     } else {
-      resampleColumn(rawPing_.data(), kRawPingSamples, scratch_.data(), view.height());
+      resampleColumn(ping.amplitudes, kRawPingSamples, scratch_.data(), view.height());
     }
     view.paintColumn(scratch_.data(), pixelMap_);
   }

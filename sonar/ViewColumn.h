@@ -25,7 +25,7 @@ int rowAtHeight(int row, int height);
 // scaled to it. Shrinking first keeps the band along the top of every echo: shrinking colours
 // would let the larger colour index win, and band colour 0 always loses. `out` gets `height`
 // colour indices; the palette's tables follow `chartLine`. Returns the column's bright count.
-std::int32_t makeViewColumn(ColumnPalette& palette, const ViewPing& ping, int height, std::int32_t chartLine,
-                            std::int32_t pos, std::uint8_t* out);
+std::int32_t makeViewColumn(ColumnPalette& palette, const ViewPing& ping, int height,
+                            std::int32_t chartLine, std::int32_t pos, std::uint8_t* out);
 
 }  // namespace r50

@@ -94,12 +94,15 @@ TEST_F(TextFit, OneLineTextsFitTheirRoom) {
   const Row rows[] = {
       {"chart title", [](int l) { return strings::kSonarChart.text(l); }, kTitleFont, chartRoom},
       {"chart title with the simulator", simulatorTitle, kTitleFont, chartRoom},
-      {"stopped chart title", [](int l) { return strings::kSonarChartStopped.text(l); }, kTitleFont, chartRoom},
-      {"depth box title", [](int l) { return strings::kDepth.text(l); }, kTitleFont, kDepthBoxWidth - kTitleMargin},
+      {"stopped chart title", [](int l) { return strings::kSonarChartStopped.text(l); }, kTitleFont,
+       chartRoom},
+      {"depth box title", [](int l) { return strings::kDepth.text(l); }, kTitleFont,
+       kDepthBoxWidth - kTitleMargin},
   };
   for (const Row& row : rows) {
     for (int language = 0; language < kLanguageCount; ++language) {
-      EXPECT_LE(measured(row.font, row.text(language)).width, row.room) << where(row.name, language);
+      EXPECT_LE(measured(row.font, row.text(language)).width, row.room)
+          << where(row.name, language);
     }
   }
 }
@@ -116,18 +119,28 @@ TEST_F(TextFit, WrappedTextsFitTheirBoxes) {
   };
   const int popupHeight = kScreen - kPopupExtraHeight;
   const Row rows[] = {
-      {"auto range question", &strings::kAutoRangeZoomQuestion, MessageBox::kTextFont, MessageBox::kWrapWidth,
-       kScreen - kMessageExtraHeight},
-      {"deep alarm", &strings::kDeepAlarm, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"shallow alarm", &strings::kShallowAlarm, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"card, 10 minutes", &strings::kCardTenMinutes, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"card, 5 minutes", &strings::kCardFiveMinutes, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"demo notice", &strings::kDemoMode, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"anchor alarm", &strings::kAnchorAlarm, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"simulator notice", &strings::kSimulatorMode, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"low battery", &strings::kLowBattery, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"shut down", &strings::kShutDownImminent, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
-      {"storage low", &strings::kStorageLow, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth, popupHeight},
+      {"auto range question", &strings::kAutoRangeZoomQuestion, MessageBox::kTextFont,
+       MessageBox::kWrapWidth, kScreen - kMessageExtraHeight},
+      {"deep alarm", &strings::kDeepAlarm, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"shallow alarm", &strings::kShallowAlarm, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"card, 10 minutes", &strings::kCardTenMinutes, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"card, 5 minutes", &strings::kCardFiveMinutes, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"demo notice", &strings::kDemoMode, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"anchor alarm", &strings::kAnchorAlarm, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"simulator notice", &strings::kSimulatorMode, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"low battery", &strings::kLowBattery, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"shut down", &strings::kShutDownImminent, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
+      {"storage low", &strings::kStorageLow, AlarmPopup::kTextFont, AlarmPopup::kWrapWidth,
+       popupHeight},
       {"menu hint", &strings::kPressMenuAgain, 11, kHintWidth, kScreen},
   };
   for (const Row& row : rows) {
@@ -136,7 +149,8 @@ TEST_F(TextFit, WrappedTextsFitTheirBoxes) {
     for (int language = 0; language < kLanguageCount; ++language) {
       const String text = row.text->text(language);
       for (const String& word : wordsOf(text)) {
-        EXPECT_LE(measured(row.font, word).width, row.wrapWidth) << where(row.name, language) << ": a word is cut";
+        EXPECT_LE(measured(row.font, word).width, row.wrapWidth)
+            << where(row.name, language) << ": a word is cut";
       }
       EXPECT_LE(measureText(*font, wrapText(*font, text, row.wrapWidth)).height, row.maxHeight)
           << where(row.name, language);
@@ -150,23 +164,27 @@ TEST_F(TextFit, TitlesFitTheBoxesSizedByTheirText) {
   const BitmapFont* messageFont = fontOf(MessageBox::kTextFont);
   const BitmapFont* popupFont = fontOf(AlarmPopup::kTextFont);
   ASSERT_TRUE(messageFont != nullptr && popupFont != nullptr);
-  const LocalizedText* alarmTexts[] = {&strings::kDeepAlarm,      &strings::kShallowAlarm,    &strings::kCardTenMinutes,
-                                       &strings::kCardFiveMinutes, &strings::kDemoMode,        &strings::kAnchorAlarm,
-                                       &strings::kSimulatorMode,   &strings::kLowBattery,      &strings::kShutDownImminent,
-                                       &strings::kStorageLow};
+  const LocalizedText* alarmTexts[] = {&strings::kDeepAlarm,        &strings::kShallowAlarm,
+                                       &strings::kCardTenMinutes,   &strings::kCardFiveMinutes,
+                                       &strings::kDemoMode,         &strings::kAnchorAlarm,
+                                       &strings::kSimulatorMode,    &strings::kLowBattery,
+                                       &strings::kShutDownImminent, &strings::kStorageLow};
   for (int language = 0; language < kLanguageCount; ++language) {
-    const String question = wrapText(*messageFont, strings::kAutoRangeZoomQuestion.text(language), MessageBox::kWrapWidth);
+    const String question = wrapText(*messageFont, strings::kAutoRangeZoomQuestion.text(language),
+                                     MessageBox::kWrapWidth);
     const int boxWidth = measureText(*messageFont, question).width + kMessageExtraWidth;
     EXPECT_LE(boxWidth, kScreen) << where("auto range question box", language);
-    EXPECT_LE(measured(kTitleFont, strings::kQuestion.text(language)).width, boxWidth - kTitleMargin)
+    EXPECT_LE(measured(kTitleFont, strings::kQuestion.text(language)).width,
+              boxWidth - kTitleMargin)
         << where("question title", language);
     const int title = measured(kTitleFont, strings::kAlarmTitle.text(language)).width;
     for (const LocalizedText* text : alarmTexts) {
       const String wrapped = wrapText(*popupFont, text->text(language), AlarmPopup::kWrapWidth);
-      const int popupWidth = std::max(measureText(*popupFont, wrapped).width, kPopupMinTextWidth) + kPopupExtraWidth;
+      const int popupWidth =
+          std::max(measureText(*popupFont, wrapped).width, kPopupMinTextWidth) + kPopupExtraWidth;
       EXPECT_LE(title, popupWidth - kTitleMargin)
-          << where("alarm pop-up title", language) << " over \"" << text->texts[static_cast<std::size_t>(language)]
-          << "\"";
+          << where("alarm pop-up title", language) << " over \""
+          << text->texts[static_cast<std::size_t>(language)] << "\"";
     }
   }
 }
@@ -178,7 +196,8 @@ TEST_F(TextFit, ZoneBarLettersFitAcrossTheBar) {
   for (int language = 0; language < kLanguageCount; ++language) {
     const String word = strings::kZoneBarAlarm.text(language);
     for (std::int16_t i = 0; i < word.length(); ++i) {
-      EXPECT_LE(measured(kBarFont, String(word, i, i)).width, barWidth - 2) << where("zone bar word", language);
+      EXPECT_LE(measured(kBarFont, String(word, i, i)).width, barWidth - 2)
+          << where("zone bar word", language);
     }
   }
 }
