@@ -260,8 +260,12 @@ void SonarEngine::processPing() {
         fish_.detect(rawPing_.data(), kRawPingSamples, conditioner_.chartLine(), surfaceRow, bottomRow, now,
                      options_.fishSymbols != 0);
       }
+      const bool blank = valid && options_.fishSymbols != 0 && !debug_.keepWaterColumn();
       if (!suspended) {
-        const bool blank = valid && options_.fishSymbols != 0 && !debug_.keepWaterColumn();
+        // The views colour their own columns from the amplitudes, after shrinking them to their
+        // height: colouring first and shrinking the colours would let the brighter colour win
+        // and lose the band along the top of every echo.
+        echoes_ = rawPing_;
         conditioner_.colourPing(rawPing_.data(), 0, kRawPingSamples, surfaceRow, bottomRow, blank,
                                 kRawPingSamples, false);
       }
@@ -274,7 +278,7 @@ void SonarEngine::processPing() {
           }
         });
       }
-      paintViews();
+      paintViews(ViewPing{suspended ? rawPing_.data() : echoes_.data(), surfaceRow, bottomRow, blank}, !suspended);
       ++processed_;
       endPing();
       if (!demo) sendDepthUpdate();

@@ -17,6 +17,7 @@
 #include "sonar/SonarBuffers.h"
 #include "sonar/SonarMessages.h"
 #include "sonar/SonarSettings.h"
+#include "sonar/ViewColumn.h"
 
 namespace r50 {
 
@@ -205,7 +206,10 @@ class SonarEngine : public HeapObject {
 
   // Processing steps (engine lock held).
   void resampleDepthColumn();
-  void paintViews();
+  // One column of the processed ping into every view. Each base view colours the ping at its own
+  // height, unless `coloured` is false (column processing suspended: the views then show the
+  // samples as they are); the zoomed views magnify their base view's new column.
+  void paintViews(const ViewPing& ping, bool coloured);
   void drawFish(ChartView& view);
   void applyColumnOptions();
   void applyPalette();
@@ -263,6 +267,8 @@ class SonarEngine : public HeapObject {
 
   std::array<std::uint8_t, kRawPingSamples> rawPing_{};
   std::array<std::uint8_t, kDepthBins> depthColumn_{};
+  // The processed ping's amplitudes before colouring, which the views colour at their height.
+  std::array<std::uint8_t, kRawPingSamples> echoes_{};
   // The noise window and the byte after it.
   std::array<std::uint8_t, kNoiseWindowSamples + 1> noiseWindow_{};
   // Scratch column for re-sampling to a view's or subscriber's height.

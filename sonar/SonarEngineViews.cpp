@@ -31,13 +31,19 @@ std::uint8_t SonarEngine::backgroundPixel() {
   return pixelMap_[conditioner_.palette().segment(1).background];
 }
 
-void SonarEngine::paintViews() {
+void SonarEngine::paintViews(const ViewPing& ping, bool coloured) {
   if (viewCount_ == 0) return;
   refreshPixelMap();
+  const SignalState& state = conditioner_.state();
   for (std::int16_t i = 0; i < viewCount_; ++i) {
     ChartView& view = *views_[static_cast<std::size_t>(i)];
     if (view.channel() != channel_ || !view.isBase()) continue;
-    resampleColumn(rawPing_.data(), kRawPingSamples, scratch_.data(), view.height());
+    if (coloured) {
+      // The engine's own colouring of the whole ping keeps the bright count.
+      makeViewColumn(conditioner_.palette(), ping, view.height(), state.ChartLine, state.POS, scratch_.data());
+    } else {
+      resampleColumn(ping.amplitudes, kRawPingSamples, scratch_.data(), view.height());
+    }
     view.paintColumn(scratch_.data(), pixelMap_);
   }
   for (std::int16_t i = 0; i < viewCount_; ++i) {

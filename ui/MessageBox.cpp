@@ -11,8 +11,7 @@ namespace r50 {
 
 namespace {
 
-constexpr FontId kFont = 11;
-constexpr int kWrapWidth = 258;
+constexpr FontId kFont = MessageBox::kTextFont;
 constexpr int kMinButtonText = 41;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 6;

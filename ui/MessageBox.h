@@ -18,6 +18,9 @@ class MessageBox final : public FormWindow {
  public:
   static constexpr WindowIdentity kIdentity{1, 8, 2};
   static constexpr int kMaxButtons = 4;
+  // The message is wrapped to this width in this font.
+  static constexpr FontId kTextFont = 11;
+  static constexpr int kWrapWidth = 258;
   // The icons of image group 0.
   static constexpr std::uint32_t kTransducerIcon = 48;
   static constexpr std::uint32_t kInformationIcon = 49;

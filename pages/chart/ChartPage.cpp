@@ -10,6 +10,7 @@
 #include "graphics/strings/AlarmStrings.h"
 #include "graphics/strings/LanguageStrings.h"
 #include "pages/data/OverlayColumn.h"
+#include "pages/chart/ParameterBlock.h"
 #include "servers/KeyCode.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
@@ -102,6 +103,7 @@ void ChartPage::refresh() {
     range_.rangeBottom = RangeRecord::kDefaultBottom;
   }
   simulator_ = engine.getSimulator();
+  debug_ = engine.getDebugOptions();
   data_ = chart::readChartDataOptions(static_cast<int>(id_ - kFirstId));
   zoom_ = chart::readZoomState();
   keel_ = chart::readKeelOffset();
@@ -420,6 +422,11 @@ void ChartPage::paint() {
     second = true;
   }
   c.setClip(frame());
+  if (debug_.showParameters()) {
+    c.setColour(SlotText, kScaleText);
+    c.setColour(SlotHalo, kHalo);
+    drawParameterBlock(c, frame().x1, frame().y1, sonarEngine());
+  }
 }
 
 void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
@@ -577,8 +584,11 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
         c.setColour(SlotFill, kZoom2Box);
         c.box(left + 1, y1, x - 1, y2, BoxThinRaised);
       } else {
+        // Inside the 2X window, whose fill is as light as this frame: the 4X window is filled
+        // with the bar's own colour, so that it shows there.
+        c.setColour(SlotFill, kPlainFill);
         c.setColour(SlotPen, kZoom4Frame);
-        c.box(left + 2, y1, x - 2, y2, BoxFrame);
+        c.box(left + 2, y1, x - 2, y2, BoxFramedFill);
       }
     }
     for (int s = chart::ZoomState::kMaxStep; s >= 1; --s) {

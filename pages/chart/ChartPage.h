@@ -122,6 +122,7 @@ class ChartPage final : public FormWindow {
   SonarOptions options_;
   RangeRecord range_;
   SimulatorRecord simulator_;
+  DebugOptions debug_;
   chart::ChartDataOptions data_;
   chart::ZoomState zoom_;
   SharedHandle<ChartView> base_;

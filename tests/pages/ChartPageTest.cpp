@@ -350,6 +350,83 @@ TEST_F(ChartPageTest, StoredRecordsAreClamped) {
   EXPECT_LE(page.zoomState().offsets[1], page.viewHeight());
 }
 
+// The debug option "Show Parameters" (settings record 16, byte 4) writes the engine's signal
+// state over the chart: the picture changes only inside the block's lines, left of the chart's
+// scale, and the option off leaves the chart as it was.
+TEST_F(ChartPageTest, ShowParametersWritesTheSignalStateOverTheChart) {
+  ChartPage& page = open(1000);
+  ASSERT_TRUE(page.hasChart());
+  pings(40);
+  // The automatic range has changed the range by now: the page takes it up first.
+  page_->dispatch(WindowEvent::Refresh);
+  const auto paintedScreen = [&] {
+    page_->dispatch(WindowEvent::PaintNormal);
+    std::vector<std::uint8_t> pixels(320 * 320);
+    for (int y = 0; y < 320; ++y) {
+      for (int x = 0; x < 320; ++x) pixels[static_cast<std::size_t>(y * 320 + x)] = screen_->pixel(x, y);
+    }
+    return pixels;
+  };
+  const std::vector<std::uint8_t> plain = paintedScreen();
+  DebugOptions debug;
+  debug.bytes[4] = 1;
+  sonarEngine().setDebugOptions(debug);
+  page_->dispatch(WindowEvent::Refresh);
+  const std::vector<std::uint8_t> shown = paintedScreen();
+  const std::uint8_t text = graphicsRegistry().pixelOfId(2);
+  int changed = 0;
+  int textPixels = 0;
+  for (int y = 0; y < 320; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 320 + x);
+      if (plain[i] == shown[i]) continue;
+      ++changed;
+      textPixels += shown[i] == text ? 1 : 0;
+      // Font 3 with its halo, lines from y = 70 to 230, the widest "NoiseWindowLength = 20".
+      ASSERT_TRUE(x >= 8 && x < 160 && y >= 68 && y < 248) << x << "," << y;
+    }
+  }
+  EXPECT_GT(textPixels, 19 * 20) << "nineteen lines of text";
+  EXPECT_GT(changed, textPixels);
+
+  debug.bytes[4] = 0;
+  sonarEngine().setDebugOptions(debug);
+  page_->dispatch(WindowEvent::Refresh);
+  EXPECT_EQ(paintedScreen(), plain);
+  dataStorage().remove(16);
+}
+
+// The zoom bar at 2X: the 2X window fills the bar, and the 4X window inside it shows as a run of
+// the bar's own colour framed in the 2X window's light colour.
+TEST_F(ChartPageTest, TheFourTimesWindowShowsInsideTheTwoTimesWindow) {
+  open(1000);
+  key(WindowEvent::ZoomInPressed);
+  pings(5);
+  page_->dispatch(WindowEvent::PaintNormal);
+  const std::uint8_t barFill = graphicsRegistry().pixelOfId(6);
+  const std::uint8_t twoTimesFill = graphicsRegistry().pixelOfId(34);
+  ASSERT_NE(barFill, twoTimesFill);
+  // The bar lies at the area's right edge (3 pixels in from the page's): a column three pixels
+  // inside its left edge, clear of the labels written down its middle.
+  const int barWidth = chart::textWidth(16, String("0")) + 10;
+  const int column = 316 - barWidth + 1 + 3;
+  // Runs of equal pixels down the column.
+  std::vector<std::pair<std::uint8_t, int>> runs;
+  for (int y = 17 + 11; y < 317; ++y) {
+    const std::uint8_t p = screen_->pixel(column, y);
+    if (runs.empty() || runs.back().first != p) runs.emplace_back(p, 0);
+    ++runs.back().second;
+  }
+  bool found = false;
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+    if (runs[i].first == barFill && runs[i].second >= 40 && runs[i - 1].first == twoTimesFill &&
+        runs[i + 1].first == twoTimesFill) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "no 4X window inside the 2X window in column " << column;
+}
+
 // The unit's factory makes the chart page for its five identities.
 TEST_F(ChartPageTest, FactoryMakesTheChartPages) {
   WindowFactory factory(table_);

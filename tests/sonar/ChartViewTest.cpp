@@ -2,6 +2,8 @@
 // view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "graphics/Canvas.h"
@@ -120,6 +122,95 @@ TEST_F(ChartViews, ZoomedViewsMagnifyTheEchoesNotTheSymbols) {
           << "age " << age << " row " << row;
     }
   }
+}
+
+// Each view colours its column at its own height, so the band along the top of the echoes is
+// there in a base view half a chart high (every row covers more samples than the band is wide,
+// which colouring the whole ping and shrinking its colours would lose) and, magnified, in a
+// zoomed view of it. The palette: band colour 0, water 15 and a ramp of one middle gray, so that
+// only the band shows in black.
+TEST_F(ChartViews, EchoBandsSurviveInBaseAndZoomedViews) {
+  std::vector<std::uint8_t> block(ColumnPalette::kBlockBytes, 128);
+  block[0] = 6;  // band width
+  block[1] = 0;
+  block[4] = 0;   // band colour
+  block[8] = 15;  // water
+  ASSERT_TRUE(engine().setUserPalette(block.data(), block.size()));
+  engine().setPalette(5);
+  SharedHandle<ChartView> base = engine().createView(120, 152, 0, 0, 0, true);
+  SharedHandle<ChartView> zoomed = engine().createView(120, 152, 2, 100, 0, false);
+  ASSERT_TRUE(base && zoomed);
+  cycles(150);
+  const std::uint8_t water = graphicsRegistry().pixelOfIndex(15);
+  const std::uint8_t band = graphicsRegistry().pixelOfIndex(0);
+  ASSERT_NE(water, band);
+  ASSERT_NE(graphicsRegistry().pixelOfIndex(ColumnPalette::kFirstEntry), band);
+  for (const ChartView* view : {base.get(), zoomed.get()}) {
+    const char* name = view->isBase() ? "base" : "zoomed";
+    // The band is one row of the base view: four rows of the zoomed view.
+    const int bandRows = 1 << view->magnification();
+    int bands = 0;
+    for (int age = 0; age < view->visibleWidth(); ++age) {
+      const int column = view->ringColumn(age);
+      for (int row = 1; row + bandRows <= view->visibleHeight(); ++row) {
+        if (view->pixel(column, row) != band || view->pixel(column, row - 1) == band) continue;
+        // A band starts where an echo rises out of the water.
+        ++bands;
+        ASSERT_EQ(view->pixel(column, row - 1), water) << name << " view, age " << age << ", row " << row;
+        for (int r = row; r < row + bandRows; ++r) {
+          ASSERT_EQ(view->pixel(column, r), band) << name << " view, age " << age << ", row " << r;
+        }
+      }
+    }
+    // Colouring the whole ping and shrinking its colours leaves none.
+    EXPECT_GE(bands, 10) << name << " view";
+  }
+}
+
+// Fish symbols in a zoomed view lie on their echoes: with the water column kept, the row a
+// symbol is drawn at in the zoomed view is, magnified back, the base view's row of the fish, where
+// its echo is.
+TEST_F(ChartViews, FishInAZoomedViewLieOnTheirEchoes) {
+  DebugOptions debug;
+  debug.bytes[1] = 1;  // the water column is not blanked
+  engine().setDebugOptions(debug);
+  engine().setSonarOptions(SonarOptions{1, 0, 1, 0});
+  SharedHandle<ChartView> base = engine().createView(200, 300, 0, 0, 0, true);
+  SharedHandle<ChartView> zoomed = engine().createView(200, 300, 1, 60, 0, false);
+  ASSERT_TRUE(base && zoomed);
+  cycles(400);
+  const std::uint8_t water = base->backgroundPixel();
+  const std::uint8_t fill = graphicsRegistry().pixelOfIndex(FishSymbol::kFill);
+  int checked = 0;
+  engine().fishTracker().forEachFishFrom(zoomed->newestTime() - 150, [&](FishTracker::Fish& fish) {
+    const int zoomedRow = static_cast<int>(std::lround(fish.depth / zoomed->depthPerRow())) - zoomed->topRow();
+    const FishSymbol& symbol = fishSymbol(static_cast<int>(fish.sizeClass) + zoomed->zoomStep());
+    if (zoomedRow < 0 || zoomedRow + symbol.height > zoomed->visibleHeight()) return;
+    const int baseRow = static_cast<int>(std::lround(fish.depth / base->depthPerRow()));
+    EXPECT_NEAR((zoomed->topRow() + zoomedRow) / 2, baseRow, 1) << "fish at " << fish.depth << " ft";
+    const int age = static_cast<int>(zoomed->newestTime() - fish.timeStamp);
+    int drawn = 0;
+    for (int sx = 0; sx < symbol.width; ++sx) {
+      const int columnAge = age + symbol.width - sx;
+      for (int sy = 0; sy < symbol.height; ++sy) {
+        if (symbol.at(sx, sy) != FishSymbol::kFill) continue;
+        drawn += zoomed->pixel(zoomed->ringColumn(columnAge), zoomedRow + sy) == fill ? 1 : 0;
+      }
+    }
+    // The fish is recorded when its echo has passed: the top of its arch lies under the symbol or
+    // up to a symbol's width older, in the base row of its depth or (rounding) the row below.
+    int echo = 0;
+    const int oldest = std::min(age + 2 * symbol.width, base->paintedColumns() - 1);
+    for (int columnAge = age + 1; columnAge <= oldest; ++columnAge) {
+      for (const int row : {baseRow, baseRow + 1}) {
+        echo += base->echoPixel(base->ringColumn(columnAge), row) != water ? 1 : 0;
+      }
+    }
+    EXPECT_GT(echo, 0) << "no echo under the fish at " << fish.depth << " ft";
+    EXPECT_GT(drawn, 0) << "no symbol for the fish at " << fish.depth << " ft";
+    ++checked;
+  });
+  EXPECT_GT(checked, 0) << "no fish inside the zoomed window";
 }
 
 TEST_F(ChartViews, APageCanvasGetsTheVisiblePictureNewestColumnAtTheRight) {
