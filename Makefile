@@ -3,6 +3,7 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make asan   the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  build and run the benchmarks (each prints its ratio against a baseline)
+#   make soak   a long random key walk over the unit (SOAK_SEED, SOAK_TIME: an emulated hour)
 #   make fuzz   build the fuzz target with clang and libFuzzer and run it FUZZ_RUNS times, from
 #               a realistic store and the seeds in fuzz/seeds (inputs that once found a fault)
 
@@ -13,8 +14,10 @@ R50_WERROR ?= OFF
 JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 2000000
+SOAK_SEED  ?= 1
+SOAK_TIME  ?= 60min
 
-.PHONY: all deps configure build run test asan bench fuzz format clean
+.PHONY: all deps configure build run test asan bench fuzz soak format clean
 
 all: build
 
@@ -44,6 +47,12 @@ asan: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# The random key walk of SOAK_SEED for SOAK_TIME of emulated time, in virtual time; it prints its
+# figures at the end and fails, naming the seed and the time, on the first fault it finds.
+soak: configure
+	cmake --build $(BUILD) -j $(JOBS) --target r50emu
+	$(BUILD)/r50emu --headless --random-keys $(SOAK_SEED) --run-for $(SOAK_TIME)
 
 # The settings store's load fed with arbitrary flash images, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from a realistic saved store. The corpus is kept in

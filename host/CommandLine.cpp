@@ -87,7 +87,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                     {"--scale", "a factor from 1 to 4"},
                     {"--skin", "a faceplate picture, FILE.png"},
                     {"--flash", "the path of a flash file"},
-                    {"--wav", "a file name for the sound"}};
+                    {"--wav", "a file name for the sound"},
+                    {"--random-keys", "a seed, a whole number"}};
     const auto* known = std::find_if(std::begin(kOptions), std::end(kOptions),
                                      [&](const auto& o) { return option == o.option; });
     if (known == std::end(kOptions)) return failure("unknown option " + quoted(option) + " (see --help)");
@@ -137,6 +138,13 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       line.flashPath = value;
     } else if (option == "--wav") {
       line.wavFile = value;
+    } else if (option == "--random-keys") {
+      std::uint64_t seed = 0;
+      const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (error != std::errc() || rest != value.data() + value.size()) {
+        return failure("--random-keys: " + quoted(value) + " is not a seed (a whole number)");
+      }
+      line.randomKeysSeed = seed;
     }
   }
   if (line.showHelp || line.showVersion) return {line, {}};
@@ -149,7 +157,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                       {line.runForMs != 0, "--run-for"},
                       {!line.scriptFile.empty(), "--script"},
                       {!line.screenshotFile.empty(), "--screenshot"},
-                      {!line.wavFile.empty(), "--wav"}},
+                      {!line.wavFile.empty(), "--wav"},
+                      {line.randomKeysSeed.has_value(), "--random-keys"}},
     windowOnly[] = {{std::find(seen.begin(), seen.end(), "--scale") != seen.end(), "--scale"},
                     {!line.skinFile.empty(), "--skin"}};
   for (const auto& o : headlessOnly) {
@@ -161,6 +170,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     if (o.given && line.headless) {
       return failure(std::string(o.option) + " applies to the window, not to a headless run");
     }
+  }
+  if (line.randomKeysSeed && !line.scriptFile.empty()) {
+    return failure("--random-keys and --script both give the keys; use one of them");
   }
   return {line, {}};
 }
@@ -226,6 +238,13 @@ Options:
                          the .dat file beside the program; a missing file is created. A
                          headless run without it starts from a fresh flash in memory and
                          keeps nothing
+  --random-keys SEED     instead of a script, press a random walk of taps, holds and chords
+                         made from SEED (a whole number) and check the unit as it goes: no
+                         crash, no key left down, every overlay closes with EXIT, and the
+                         device heap back at its first figure after CloseAllWindows, checked
+                         every emulated minute. The same seed repeats exactly. Lasts an
+                         emulated hour unless --run-for says otherwise; the figures are
+                         printed at the end
   -h, --help             show this help and exit
   --version              show the version and exit
 An option's value may also follow an '=' sign: --run-for=2s.
@@ -241,7 +260,8 @@ KEY is one of UP DOWN LEFT RIGHT MENU EXIT ENT PAGES ZOUT ZIN PWR WPT. Keys arri
 device times. A script with a bad line is refused with the line's number and nothing runs.
 
 Exit status: 0 on success, 1 when a screenshot or the sound file could not be written, 2 on
-bad usage or a bad script.
+bad usage or a bad script, 3 when the random key walk found a fault (the message names the
+seed, the device time and the figures).
 )";
 }
 

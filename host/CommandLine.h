@@ -22,6 +22,7 @@ struct CommandLine {
   std::string skinFile;        // window: a faceplate picture to use instead of the built-in one
   std::string flashPath;       // empty: the flash file beside the program
   std::string wavFile;         // headless: the sound of the run; none when empty
+  std::optional<std::uint64_t> randomKeysSeed;  // headless: the seed of a random key walk
   // Arguments that are not options; the factory test words are looked for in these.
   std::vector<std::string> words;
 };

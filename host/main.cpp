@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   options.paths.flash = line.flashPath;
   options.screenshotFile = line.screenshotFile;
   options.wavFile = line.wavFile;
+  options.randomKeysSeed = line.randomKeysSeed;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

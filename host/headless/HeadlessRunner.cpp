@@ -15,7 +15,9 @@
 #include "foundation/DeviceHeap.h"
 #include "host/PrintableText.h"
 #include "host/TerminationSignals.h"
+#include "host/headless/RandomKeyWalk.h"
 #include "host/headless/ScriptPlayer.h"
+#include "host/headless/UnitWalkDevice.h"
 #include "host/headless/WavFile.h"
 #include "host/platform/SoundTimeline.h"
 #include "host/platform/HostPlatform.h"
@@ -195,7 +197,15 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   } else if (options.script) {
     end = options.script->lengthMs;
   }
-  player.run(start, end, [host] { return host->exitRequested(); });
+  std::optional<WalkResult> walk;
+  if (options.randomKeysSeed) {
+    // The device lives as long as the process, and so does the crash note that names it.
+    auto* unit = new UnitWalkDevice(device.kernel, *sleeper, start, [host] { return host->exitRequested(); });
+    noteWalkOnCrash(*options.randomKeysSeed, *unit);
+    walk = runRandomKeyWalk(*unit, {*options.randomKeysSeed, end.value_or(kDefaultWalkMs)});
+  } else {
+    player.run(start, end, [host] { return host->exitRequested(); });
+  }
   if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
 
   Kernel& kernel = device.kernel;
@@ -246,6 +256,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
     report << "Screenshot: " << printableText(file) << "\n";
   }
   if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
+  if (walk) report << "Random key walk, " << describeWalk(walk->figures) << ".\n";
 
   int status = 0;
   // The device powered off before the script ended: what the user asked for did not all happen,
@@ -262,6 +273,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   if (sound != nullptr && !wavWritten) {
     errors << "r50emu: " << printableText(wavError) << "\n";
     status = 1;
+  }
+  if (walk && walk->failure) {
+    errors << "r50emu: " << *walk->failure << "\n";
+    status = 3;
   }
   return status;
 }
