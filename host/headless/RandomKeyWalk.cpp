@@ -166,12 +166,12 @@ class Walk {
     if (!check()) return finish();
 
     // Gestures stop in time for the last check to end with the run.
-    const std::uint32_t reserve = 2 * settings_.settleMs + 4'000;
+    const std::uint32_t reserve = 2 * settings_.settleMs + 10'000;
     const std::uint32_t gesturesEnd = settings_.lengthMs > reserve ? settings_.lengthMs - reserve : 0;
     std::uint32_t nextCheck = device_.now() + settings_.checkEveryMs;
     for (;;) {
       // A check due so near the end is left to the last one.
-      if (device_.now() >= nextCheck && device_.now() < gesturesEnd) {
+      if (device_.now() >= nextCheck && device_.now() + reserve < gesturesEnd) {
         if (!check()) return finish();
         nextCheck = device_.now() + settings_.checkEveryMs;
       }
@@ -220,19 +220,33 @@ class Walk {
     device_.catchUp();
   }
 
-  // The least the heap holds over one second of the settled unit, looked at every 10 ms. The
-  // ping cycle and the timers keep a few messages alive at some moments and none at others; what
-  // stays at every moment is what the unit keeps.
-  std::int32_t heapFloor(std::int32_t now) {
-    constexpr int kLooks = 100;
+  // The heap at home: the least it holds over six seconds with no overlay open, looked at every
+  // 10 ms. The ping cycle, the timers and a notice still running (the demo notice lasts 5 s) keep
+  // a few bytes alive at some moments and none at others; what stays at every moment is what the
+  // unit keeps. The unit raises pop-ups of its own (an alarm, the demo notice every 30 s): a
+  // stretch in which one shows is weighed again after closing it. Nothing when none was free of
+  // them.
+  std::optional<WalkDevice::Probe> weighAtHome() {
+    constexpr int kAttempts = 5;
+    constexpr int kLooks = 600;
     constexpr std::uint32_t kStepMs = 10;
-    std::int32_t floor = now;
-    for (int i = 0; i < kLooks; ++i) {
-      device_.waitUntil(device_.now() + kStepMs);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::optional<WalkDevice::Probe> least;
+      for (int i = 0; i < kLooks; ++i) {
+        device_.waitUntil(device_.now() + kStepMs);
+        device_.catchUp();
+        const WalkDevice::Probe probe = device_.probe();
+        if (probe.overlays != 0) {
+          least.reset();
+          break;
+        }
+        if (!least || probe.heapInUse < least->heapInUse) least = probe;
+      }
+      if (least) return least;
+      device_.closeAllWindows();
       device_.catchUp();
-      floor = std::min(floor, device_.probe().heapInUse);
     }
-    return floor;
+    return std::nullopt;
   }
 
   // Presses and lets go of `key` as a short tap, and lets the unit take it in.
@@ -272,16 +286,18 @@ class Walk {
 
     device_.closeAllWindows();
     device_.catchUp();
-    // The chart's deepest zoom is two steps in; a ZOUT with none left is refused.
-    constexpr int kZoomOutPresses = 3;
-    for (int i = 0; i < kZoomOutPresses; ++i) tapForCheck(KeyZoomOut);
-    settle();
     probe = device_.probe();
     if (probe.overlays != 0) {
       return fail(std::to_string(probe.overlays) + " overlays still open after CloseAllWindows");
     }
+    // The chart's deepest zoom is two steps in; a ZOUT with none left is refused.
+    constexpr int kZoomOutPresses = 3;
+    for (int i = 0; i < kZoomOutPresses; ++i) tapForCheck(KeyZoomOut);
+    settle();
+    const std::optional<WalkDevice::Probe> home = weighAtHome();
+    if (!home) return fail("an overlay opened again within six seconds of every CloseAllWindows");
+    probe = *home;
     const SettledState state{probe.storeBytes, probe.layoutMode, probe.layoutPage};
-    probe.heapInUse = heapFloor(probe.heapInUse);
     if (first) result_.figures.heapBaseline = probe.heapInUse;
     const auto [known, isNew] = heapAtHome_.try_emplace(state, probe.heapInUse);
     if (isNew) {

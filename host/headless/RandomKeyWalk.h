@@ -127,8 +127,9 @@ std::string describeWalk(const WalkFigures& figures);
 // Every `checkEveryMs` (and once at the end) the walk lets go of its keys and lets the unit
 // settle; then no key may be down, and (every other check) a run of EXIT presses must close every
 // overlay. Then the walk brings the unit home: the group manager's CloseAllWindows, and ZOUT
-// until the chart shows no zoom. At home the device heap must hold what it held at the first such
-// check, right after start-up (the baseline), as long as the unit keeps the same settings and
+// until the chart shows no zoom. At home the device heap (the least figure over six seconds
+// without a pop-up) must hold what it held at the first such check, right after start-up (the
+// baseline), as long as the unit keeps the same settings and
 // page: a setting stored for the first time or another page legitimately holds more, so a check
 // that finds the settings store of another size, or another page, takes its figure as the one
 // that state must show from then on. The unit powering off is a failure too: the walk never holds

@@ -126,6 +126,7 @@ struct UnitFaults {
   std::uint32_t startsAt = 3'000;           // when the interface is up
   bool transientMessages = false;           // 24 bytes alive in every other 10 ms
   bool storesNewSettings = false;           // WPT stores a setting the first time: 16 more bytes
+  std::uint32_t popUpEveryMs = 0;           // the unit raises a pop-up of its own this often
 };
 
 
@@ -141,16 +142,18 @@ class FakeUnit final : public WalkDevice {
   explicit FakeUnit(UnitFaults faults = {}) : faults_(faults) {}
 
   std::uint32_t now() const override { return now_; }
-  void waitUntil(std::uint32_t ms) override { now_ = std::max(now_, ms); }
+  void waitUntil(std::uint32_t ms) override {
+    if (ms <= now_) return;
+    if (faults_.popUpEveryMs != 0 && ms / faults_.popUpEveryMs != now_ / faults_.popUpEveryMs) openOverlay();
+    now_ = ms;
+  }
   void catchUp() override {}
   void press(KeyCode key) override {
     EXPECT_FALSE(down_.contains(key)) << "pressed while down";
     down_[key] = now_;
     log_.push_back({now_, true, key});
-    if (key == KeyMenu && overlays_ < 15) {
-      ++overlays_;
-      ++opened_;
-      heap_ += kWindowBytes;
+    if (key == KeyMenu) {
+      openOverlay();
     } else if (key == KeyExit && overlays_ > (faults_.exitLeavesLast ? 1 : 0)) {
       closeTop();
     } else if (key == KeyZoomIn && !zoomed_) {
@@ -196,6 +199,12 @@ class FakeUnit final : public WalkDevice {
   }
 
  private:
+  void openOverlay() {
+    if (overlays_ == 15) return;
+    ++overlays_;
+    ++opened_;
+    heap_ += kWindowBytes;
+  }
   void closeTop() {
     --overlays_;
     heap_ -= kWindowBytes - faults_.keptPerClose;
@@ -228,6 +237,8 @@ TEST(RandomKeyWalk, ASoundUnitPassesEveryCheckAndTheFiguresAddUp) {
       {"messages in flight", {.transientMessages = true}},
       // A setting stored for the first time holds more from then on.
       {"a new setting", {.storesNewSettings = true}},
+      // Pop-ups the unit raises by itself (an alarm, the demo notice) come and go between keys.
+      {"pop-ups of its own", {.popUpEveryMs = 7'000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,9 +247,12 @@ TEST(RandomKeyWalk, ASoundUnitPassesEveryCheckAndTheFiguresAddUp) {
     ASSERT_FALSE(result.failure) << *result.failure;
     const WalkFigures& f = result.figures;
     EXPECT_EQ(f.seed, 7u);
-    EXPECT_EQ(f.deviceMs, kTenMinutes);
-    // The first check, one a minute after it while gestures go on, and the last.
-    EXPECT_GE(f.checks, 10u);
+    // The walk lasts as long as asked; a last check slowed by pop-ups may end it a little later.
+    EXPECT_GE(f.deviceMs, kTenMinutes);
+    EXPECT_LT(f.deviceMs, kTenMinutes + 30'000);
+    // The first check, one about every minute while gestures go on (a check takes a while), and
+    // the last.
+    EXPECT_GE(f.checks, 9u);
     EXPECT_LE(f.checks, 11u);
     EXPECT_GT(f.taps + f.holds + f.chords + f.pauses, 300u);
     // Every press the unit saw is the walk's, an EXIT of a check or a ZOUT taking the unit home.
@@ -266,6 +280,7 @@ TEST(RandomKeyWalk, AFaultEndsTheWalkNamingSeedTimeAndFigures) {
        "1 overlays still open after CloseAllWindows"},
       {"the unit powers off", {.powerOffAt = 200'000}, "the unit powered off, though the walk never holds PWR"},
       {"the interface never starts", {.startsAt = 0xFFFFFFFF}, "the interface did not start within 30 s"},
+      {"a pop-up reopens at once", {.popUpEveryMs = 10}, "an overlay opened again within six seconds of every CloseAllWindows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
