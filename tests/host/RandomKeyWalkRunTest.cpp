@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/DemoFlash.h"
 #include "tests/host/ProgramRun.h"
 
 namespace {
@@ -45,6 +46,17 @@ TEST(RandomKeyWalkRun, AShortWalkPassesItsChecksAndPrintsItsFigures) {
   EXPECT_THAT(figures, ::testing::ContainsRegex(" [34] close-all checks passed"));
   EXPECT_THAT(figures, ::testing::ContainsRegex("[0-9]{3} key presses \\([0-9]+ taps, [0-9]+ holds, [1-9][0-9]* chords"));
   EXPECT_THAT(figures, ::testing::ContainsRegex("device heap baseline [1-9][0-9]+ bytes, peak [1-9][0-9]+ bytes\\.$"));
+}
+
+// A demo unit raises its notice in the alarm pop-up every 30 s: the walk meets overlays the unit
+// opened by itself, closes them with EXIT and CloseAllWindows, and weighs the heap between them.
+TEST(RandomKeyWalkRun, AWalkOverADemoUnitClosesItsPopUpsAndKeepsItsHeap) {
+  const std::string flash = (folder() / "demo.dat").string();
+  std::filesystem::remove(flash);
+  r50::test::writeDemoFlash(flash);
+  const ProgramRun run = runProgram("--headless --random-keys 3 --run-for 3min --flash " + flash);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_THAT(figuresOf(run), ::testing::ContainsRegex(" [1-9][0-9]* windows opened, [34] close-all checks passed"));
 }
 
 TEST(RandomKeyWalkRun, TheSameSeedRepeatsExactlyAndAnotherSeedDoesNot) {
