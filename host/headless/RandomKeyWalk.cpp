@@ -294,21 +294,29 @@ class Walk {
     constexpr int kZoomOutPresses = 3;
     for (int i = 0; i < kZoomOutPresses; ++i) tapForCheck(KeyZoomOut);
     settle();
-    const std::optional<WalkDevice::Probe> home = weighAtHome();
-    if (!home) return fail("an overlay opened again within six seconds of every CloseAllWindows");
-    probe = *home;
-    const SettledState state{probe.storeBytes, probe.layoutMode, probe.layoutPage};
-    if (first) result_.figures.heapBaseline = probe.heapInUse;
-    const auto [known, isNew] = heapAtHome_.try_emplace(state, probe.heapInUse);
-    if (isNew) {
-      ++result_.figures.settledStates;
-    } else if (probe.heapInUse != known->second) {
-      const std::int32_t expected = known->second;
+    // A few bytes may stay alive for a minute or so after the keys (seen: 8 bytes for over 30 s);
+    // a leak stays for good. So a figure that does not match is weighed again, every ten seconds
+    // for two minutes, before the check fails.
+    constexpr int kWeighings = 13;
+    std::optional<std::int32_t> expected;
+    for (int weighing = 0; weighing < kWeighings; ++weighing) {
+      if (weighing > 0) settle();
+      const std::optional<WalkDevice::Probe> home = weighAtHome();
+      if (!home) return fail("an overlay opened again within six seconds of every CloseAllWindows");
+      probe = *home;
+      const SettledState state{probe.storeBytes, probe.layoutMode, probe.layoutPage};
+      if (first) result_.figures.heapBaseline = probe.heapInUse;
+      const auto [known, isNew] = heapAtHome_.try_emplace(state, probe.heapInUse);
+      if (isNew) ++result_.figures.settledStates;
+      expected = known->second;
+      if (probe.heapInUse == *expected) break;
+    }
+    if (probe.heapInUse != *expected) {
       return fail("at home after CloseAllWindows the device heap holds " + std::to_string(probe.heapInUse) +
-                  " bytes, " + (probe.heapInUse > expected ? "+" : "") + std::to_string(probe.heapInUse - expected) +
-                  " against the " + std::to_string(expected) + " it held before with the same settings (" +
+                  " bytes, " + (probe.heapInUse > *expected ? "+" : "") + std::to_string(probe.heapInUse - *expected) +
+                  " against the " + std::to_string(*expected) + " it held before with the same settings (" +
                   std::to_string(probe.storeBytes) + " bytes) and page (" + std::to_string(probe.layoutMode) + ", " +
-                  std::to_string(probe.layoutPage) + ")");
+                  std::to_string(probe.layoutPage) + "), weighed " + std::to_string(kWeighings) + " times");
     }
     ++result_.figures.checks;
     return true;

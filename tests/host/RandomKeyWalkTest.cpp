@@ -127,6 +127,7 @@ struct UnitFaults {
   bool transientMessages = false;           // 24 bytes alive in every other 10 ms
   bool storesNewSettings = false;           // WPT stores a setting the first time: 16 more bytes
   std::uint32_t popUpEveryMs = 0;           // the unit raises a pop-up of its own this often
+  std::uint32_t lingerMs = 0;               // ENT keeps 8 bytes alive this long
 };
 
 
@@ -162,6 +163,8 @@ class FakeUnit final : public WalkDevice {
     } else if (key == KeyZoomOut && zoomed_) {
       zoomed_ = false;
       heap_ -= kViewBytes;
+    } else if (key == KeyEnter && faults_.lingerMs != 0) {
+      lingerUntil_ = now_ + faults_.lingerMs;
     } else if (key == KeyWaypoint && faults_.storesNewSettings && storeBytes_ == 100) {
       storeBytes_ += 12;
       heap_ += 16;
@@ -185,7 +188,7 @@ class FakeUnit final : public WalkDevice {
     Probe p;
     p.overlays = overlays_;
     p.keyDown = !stuck_.empty();
-    p.heapInUse = heap_ + (faults_.transientMessages && (now_ / 10) % 2 == 1 ? 24 : 0);
+    p.heapInUse = heap_ + (faults_.transientMessages && (now_ / 10) % 2 == 1 ? 24 : 0) + (now_ < lingerUntil_ ? 8 : 0);
     peak_ = std::max(peak_, p.heapInUse);
     p.heapPeak = peak_;
     p.windowsOpened = opened_;
@@ -222,6 +225,7 @@ class FakeUnit final : public WalkDevice {
   std::uint32_t storeBytes_ = 100;
   bool zoomed_ = false;
   bool poweredOff_ = false;
+  std::uint32_t lingerUntil_ = 0;
 };
 
 constexpr std::uint32_t kTenMinutes = 10 * 60'000;
@@ -239,6 +243,8 @@ TEST(RandomKeyWalk, ASoundUnitPassesEveryCheckAndTheFiguresAddUp) {
       {"a new setting", {.storesNewSettings = true}},
       // Pop-ups the unit raises by itself (an alarm, the demo notice) come and go between keys.
       {"pop-ups of its own", {.popUpEveryMs = 7'000}},
+      // Bytes a key keeps alive for a while are gone when the heap is weighed again.
+      {"bytes that linger after a key", {.lingerMs = 12'000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
