@@ -5,6 +5,7 @@
 #   make bench  build and run the benchmarks (each prints its ratio against a baseline)
 #   make install  build, then install the program, its icon and desktop entry under PREFIX
 #               (default /usr/local); DESTDIR stages the installation in another folder
+#   make soak   a long random key walk over the unit (SOAK_SEED, SOAK_TIME: an emulated hour)
 #   make fuzz   build the fuzz target with clang and libFuzzer and run it FUZZ_RUNS times, from
 #               a realistic store and the seeds in fuzz/seeds (inputs that once found a fault)
 
@@ -18,7 +19,10 @@ FUZZ_RUNS  ?= 2000000
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all deps configure build run test install install-built asan bench fuzz format clean
+SOAK_SEED  ?= 1
+SOAK_TIME  ?= 60min
+
+.PHONY: all deps configure build run test install install-built asan bench fuzz soak format clean
 
 all: build
 
@@ -55,6 +59,12 @@ asan: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# The random key walk of SOAK_SEED for SOAK_TIME of emulated time, in virtual time; it prints its
+# figures at the end and fails, naming the seed and the time, on the first fault it finds.
+soak: configure
+	cmake --build $(BUILD) -j $(JOBS) --target r50emu
+	$(BUILD)/r50emu --headless --random-keys $(SOAK_SEED) --run-for $(SOAK_TIME)
 
 # The settings store's load fed with arbitrary flash images, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from a realistic saved store. The corpus is kept in

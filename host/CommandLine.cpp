@@ -130,6 +130,23 @@ const OptionRow kOptions[] = {
      },
      "record the screen of a headless run as an animated GIF: one frame\n"
      "per screen the unit shows, for as long as it showed it"},
+    {"--random-keys", nullptr, "SEED", "a seed, a whole number", Applies::Headless,
+     [](CommandLine& l, const std::string& v) {
+       std::uint64_t seed = 0;
+       const auto [rest, error] = std::from_chars(v.data(), v.data() + v.size(), seed);
+       if (error != std::errc() || rest != v.data() + v.size()) {
+         return "--random-keys: " + quoted(v) + " is not a seed (a whole number)";
+       }
+       l.randomKeysSeed = seed;
+       return std::string();
+     },
+     "instead of a script, press a random walk of taps, holds and chords\n"
+     "made from SEED (a whole number) and check the unit as it goes: no\n"
+     "crash, no key left down, every overlay closes with EXIT, and the\n"
+     "device heap back at its first figure after CloseAllWindows, checked\n"
+     "every emulated minute. The same seed repeats exactly. Lasts an\n"
+     "emulated hour unless --run-for says otherwise; the figures are\n"
+     "printed at the end"},
     {"--scale", nullptr, "N", "a factor from 1 to 4", Applies::Window,
      [](CommandLine& l, const std::string& v) {
        if (v.size() != 1 || v[0] < '1' || v[0] > '4') return "--scale: " + quoted(v) + " is not a factor from 1 to 4";
@@ -234,6 +251,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (line.updateExpected && line.scriptFile.empty()) {
     return failure("--update-expected writes the expected images of a script's expect lines; add --script FILE");
+  }
+  if (line.randomKeysSeed && !line.scriptFile.empty()) {
+    return failure("--random-keys and --script both give the keys; use one of them");
   }
   return {line, {}};
 }

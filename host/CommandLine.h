@@ -28,6 +28,7 @@ struct CommandLine {
   std::string wavFile;         // headless: the sound of the run; none when empty
   std::string recordFile;      // headless: the screen of the run as an animated GIF; none when empty
   std::string serialDevice;    // the data port: a serial device or "pty"; none when empty
+  std::optional<std::uint64_t> randomKeysSeed;  // headless: the seed of a random key walk
   // Arguments that are not options: each holds one of the factory test words.
   std::vector<std::string> words;
 };

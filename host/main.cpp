@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   options.updateExpected = line.updateExpected;
   options.recordFile = line.recordFile;
   options.serialDevice = line.serialDevice;
+  options.randomKeysSeed = line.randomKeysSeed;
   if (!line.scriptFile.empty()) {
     KeyScriptResult loaded = loadKeyScript(line.scriptFile);
     if (!loaded.script) {

@@ -142,6 +142,10 @@ class GroupManager {
   bool keyClickOn() const { return clickOn_; }
   bool refusalOn() const { return refusalOn_; }
   bool popupHelpOn() const { return inactivityOption_; }
+  // Whether a key is down as far as the manager knows.
+  bool anyKeyDown() const { return anyKeyPressed(); }
+  // Overlays put on the screen since the manager started.
+  std::uint32_t overlaysOpened() const { return overlaysOpened_; }
 
   // Delivers a window code as a key (the SendKey request).
   void sendKey(std::uint32_t code);
@@ -228,6 +232,7 @@ class GroupManager {
   std::int16_t paneCount_ = 0;
   std::array<WindowRecord, kMaxOverlays> overlays_{};
   std::int16_t overlayCount_ = 0;
+  std::uint32_t overlaysOpened_ = 0;
   std::int16_t selected_ = -1;
   SelectMode selectMode_ = SelectNone;
   std::int16_t rememberedSelection_ = -1;

@@ -202,6 +202,7 @@ bool GroupManager::placeOverlay(WindowRecord&& record) {
     WindowRecord old = std::move(top);
     top = std::move(record);
     retire(old);
+    ++overlaysOpened_;
     return true;
   }
   if (overlayCount_ >= (alarm ? kMaxOverlays : kMaxOverlays - 1)) return false;
@@ -217,6 +218,7 @@ bool GroupManager::placeOverlay(WindowRecord&& record) {
     }
   }
   ++overlayCount_;
+  ++overlaysOpened_;
   return true;
 }
 

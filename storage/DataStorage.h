@@ -163,6 +163,9 @@ class DataStorage {
   // takes.
   std::uint32_t accountedSize() const;
   std::uint32_t imageSize() const;
+  // The bytes of the groups and records in the image, read without the store's mutex: only for a
+  // reader that has stopped every task (a host thread inside the interrupt bracket, the device idle).
+  std::uint32_t imageBytesWhileStopped() const { return image_; }
   std::uint8_t resetFlag() const { return resetFlag_; }
 
   // Serialises the store into `image` (kImageBytes, the bytes after a bank's checksum word; the

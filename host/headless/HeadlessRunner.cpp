@@ -15,8 +15,10 @@
 #include "foundation/DeviceHeap.h"
 #include "host/PrintableText.h"
 #include "host/TerminationSignals.h"
+#include "host/headless/RandomKeyWalk.h"
 #include "host/headless/ScriptPlayer.h"
 #include "host/lcd/GifRecorder.h"
+#include "host/headless/UnitWalkDevice.h"
 #include "host/headless/WavFile.h"
 #include "host/lcd/ScreenCheck.h"
 #include "host/platform/SoundTimeline.h"
@@ -227,7 +229,15 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
               "second, SIGTERM or SIGINT).\n";
     report.flush();
   }
-  player.run(start, end, [host] { return host->exitRequested(); });
+  std::optional<WalkResult> walk;
+  if (options.randomKeysSeed) {
+    // The device lives as long as the process, and so does the crash note that names it.
+    auto* unit = new UnitWalkDevice(device.kernel, *sleeper, start, [host] { return host->exitRequested(); });
+    noteWalkOnCrash(*options.randomKeysSeed, *unit);
+    walk = runRandomKeyWalk(*unit, {*options.randomKeysSeed, end.value_or(kDefaultWalkMs)});
+  } else {
+    player.run(start, end, [host] { return host->exitRequested(); });
+  }
   if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
   const bool recorded = recording != nullptr && recording->stop(&recordError);
 
@@ -297,6 +307,7 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
            << link.blocksPassed << ", failed it " << link.blocksFailed << ", refused "
            << link.blocksRefused << "; rate changes " << link.rateChanges << ".\n";
   }
+  if (walk) report << "Random key walk, " << describeWalk(walk->figures) << ".\n";
 
   int status = 0;
   // The device powered off before the script ended: what the user asked for did not all happen,
@@ -329,6 +340,10 @@ int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostre
   if (sound != nullptr && !wavWritten) {
     errors << "r50emu: " << printableText(wavError) << "\n";
     status = 1;
+  }
+  if (walk && walk->failure) {
+    errors << "r50emu: " << *walk->failure << "\n";
+    status = 3;
   }
   return status;
 }

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "host/CommandLine.h"
 #include "tests/support/ChildProcess.h"
@@ -79,6 +81,14 @@ TEST(CommandLine, TestWordsAndOptionsTogether) {
   auto updating = parseCommandLine({"--headless", "--script", "k.txt", "--update-expected"});
   ASSERT_TRUE(updating.commandLine) << updating.error;
   EXPECT_TRUE(updating.commandLine->updateExpected);
+  // The seed of a random key walk: any whole number a u64 holds.
+  for (const auto& [text, seed] : {std::pair<const char*, std::uint64_t>{"0", 0}, {"42", 42},
+                                   {"18446744073709551615", 18446744073709551615u}}) {
+    auto walk = parseCommandLine({"--headless", "--random-keys", text});
+    ASSERT_TRUE(walk.commandLine) << walk.error;
+    EXPECT_EQ(walk.commandLine->randomKeysSeed, seed);
+  }
+  EXPECT_FALSE(parseCommandLine({"--headless"}).commandLine->randomKeysSeed);
   // The flash file serves the window and headless runs alike.
   for (bool headless : {false, true}) {
     std::vector<std::string> arguments = {"--flash", "unit 2.dat"};
@@ -150,6 +160,14 @@ TEST(CommandLine, RejectsWhatItCannotDoWithAClearMessage) {
       {{"--headless", "--wav"}, "--wav needs a file name for the sound"},
       {{"--headless", "--scale", "2"}, "--scale applies to the window, not to a headless run"},
       {{"--skin", "s.png", "--headless"}, "--skin applies to the window"},
+      // The random key walk.
+      {{"--random-keys", "1"}, "--random-keys applies to a headless run"},
+      {{"--headless", "--random-keys"}, "--random-keys needs a seed"},
+      {{"--headless", "--random-keys", "x1"}, "--random-keys: 'x1' is not a seed"},
+      {{"--headless", "--random-keys", "1x"}, "--random-keys: '1x' is not a seed"},
+      {{"--headless", "--random-keys", "-1"}, "--random-keys: '-1' is not a seed"},
+      {{"--headless", "--random-keys", "18446744073709551616"}, "--random-keys: '18446744073709551616' is not a seed"},
+      {{"--headless", "--random-keys", "1", "--script", "s.txt"}, "--random-keys and --script both give the keys"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/MemoryFlashFile.h"
-#include "storage/DataStorage.h"
+#include "tests/host/DemoFlash.h"
 #include "tests/host/lcd/PngReading.h"
 
 namespace {
@@ -37,25 +36,13 @@ int run(const std::string& arguments, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A flash file holding only the demo mode record, switched on.
-void writeDemoFlash(const std::string& path) {
-  r50::DataStorage store;
-  r50::platform::MemoryFlashFile memory;
-  store.useFlash(&memory);
-  const std::uint8_t on = 1;
-  store.store(r50::DataStorage::kDemoModeRecord, 0, &on, 1);
-  store.save();
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(memory.bytes().data()), static_cast<std::streamsize>(memory.bytes().size()));
-}
-
 TEST(DemoPopup, ADemoUnitShowsTheDemoModeNoticeInTheAlarmPopUp) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "demo_popup";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string flash = (folder / "flash.dat").string();
   const std::string picture = (folder / "demo_popup.png").string();
-  writeDemoFlash(flash);
+  r50::test::writeDemoFlash(flash);
   std::string output;
   ASSERT_EQ(run("--headless --flash " + flash + " --run-for 5s --screenshot " + picture, output), 0) << output;
   std::printf("demo pop-up: %s\n", picture.c_str());
