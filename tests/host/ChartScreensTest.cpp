@@ -17,27 +17,9 @@
 #include <vector>
 
 #include "tests/host/ProgramRun.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/host/GoldenScreen.h"
 
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void expectGolden(const std::string& picture, const std::string& name) {
-  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/" + name;
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
-  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << picture;
-}
 
 TEST(ChartScreens, FullChartZoomedAfterZinAndTheAutoRangeQuestionAfterUp) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "chart_screens";
@@ -56,9 +38,9 @@ TEST(ChartScreens, FullChartZoomedAfterZinAndTheAutoRangeQuestionAfterUp) {
       r50::test::runProgram("--headless --run-for 34s --flash " + (folder / "flash.dat").string() + " --script " + script);
   ASSERT_EQ(run.status, 0) << run.output;
   std::printf("chart screens: %s\n", folder.c_str());
-  expectGolden(full, "chart_device_full.png");
-  expectGolden(zoomed, "chart_device_zin.png");
-  expectGolden(question, "chart_device_autorange_question.png");
+  r50::test::expectGolden(full, "chart_device_full.png");
+  r50::test::expectGolden(zoomed, "chart_device_zin.png");
+  r50::test::expectGolden(question, "chart_device_autorange_question.png");
 }
 
 }  // namespace

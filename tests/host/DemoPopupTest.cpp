@@ -16,14 +16,9 @@
 #include <vector>
 
 #include "tests/host/DemoFlash.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/host/GoldenScreen.h"
 
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 int run(const std::string& arguments, std::string& output) {
   const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
@@ -47,16 +42,7 @@ TEST(DemoPopup, ADemoUnitShowsTheDemoModeNoticeInTheAlarmPopUp) {
   ASSERT_EQ(run("--headless --flash " + flash + " --run-for 5s --screenshot " + picture, output), 0) << output;
   std::printf("demo pop-up: %s\n", picture.c_str());
 
-  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/demo_popup.png";
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
-  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << "the demo screen changed; look at " << picture;
+  r50::test::expectGolden(picture, "demo_popup.png");
 }
 
 }  // namespace

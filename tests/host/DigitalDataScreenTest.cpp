@@ -19,27 +19,9 @@
 #include "host/platform/MemoryFlashFile.h"
 #include "storage/DataStorage.h"
 #include "tests/host/ProgramRun.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/host/GoldenScreen.h"
 
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void expectGolden(const std::string& picture, const std::string& name) {
-  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/" + name;
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
-  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << picture;
-}
 
 // A flash whose store names the sonar mode's page 3 as the page last shown, and nothing else.
 void writeStoredPageFlash(const std::string& path) {
@@ -72,8 +54,8 @@ TEST(DigitalDataScreen, TheDataBoxesBesideTheChartInBothBlinkPhases) {
       r50::test::runProgram("--headless --run-for 31s --flash " + flash + " --script " + script);
   ASSERT_EQ(run.status, 0) << run.output;
   std::printf("digital data: %s\n", folder.c_str());
-  expectGolden(off, "digital_data.png");
-  expectGolden(on, "digital_data_blink_on.png");
+  r50::test::expectGolden(off, "digital_data.png");
+  r50::test::expectGolden(on, "digital_data_blink_on.png");
 }
 
 }  // namespace

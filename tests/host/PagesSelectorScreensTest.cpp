@@ -18,29 +18,11 @@
 #include "host/platform/MemoryFlashFile.h"
 #include "storage/DataStorage.h"
 #include "tests/host/ProgramRun.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/host/GoldenScreen.h"
 #include "tests/support/RealisticSettings.h"
 #include "ui/PageConfiguration.h"
 
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void expectGolden(const std::string& picture, const std::string& name) {
-  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/" + name;
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  const r50::test::DecodedPng expected = r50::test::decodePng(readFile(golden));
-  const r50::test::DecodedPng actual = r50::test::decodePng(readFile(picture));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << picture;
-}
 
 std::filesystem::path freshFolder(const char* name) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / name;
@@ -68,7 +50,7 @@ TEST(PagesSelectorScreens, FromAFreshFlashPagesOpensTheSelectorOverTheChart) {
   const std::string picture = (folder / "pages_selector_fresh.png").string();
   runWithKeys(folder, (folder / "flash.dat").string(), "wait 5s\ntap PAGES\nwait 1s\nscreenshot " + picture + "\n",
               "7s");
-  expectGolden(picture, "pages_selector_fresh.png");
+  r50::test::expectGolden(picture, "pages_selector_fresh.png");
 }
 
 TEST(PagesSelectorScreens, AStepToASecondModeShowsItsTabAndPagesAndTheHint) {
@@ -98,7 +80,7 @@ TEST(PagesSelectorScreens, AStepToASecondModeShowsItsTabAndPagesAndTheHint) {
 
   const std::string picture = (folder / "pages_selector_second_mode.png").string();
   runWithKeys(folder, flash, "wait 5s\ntap PAGES\nwait 1s\ntap RIGHT\nwait 2s\nscreenshot " + picture + "\n", "9s");
-  expectGolden(picture, "pages_selector_second_mode.png");
+  r50::test::expectGolden(picture, "pages_selector_second_mode.png");
 }
 
 }  // namespace
