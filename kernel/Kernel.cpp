@@ -17,6 +17,12 @@ Kernel::Kernel(platform::Platform& platform) : platform_(platform), lock_(kernel
     std::abort();
   }
   theKernel = this;
+  lock_.attach(platform_.threads, &Kernel::runningThread, this);
+}
+
+platform::TaskThread* Kernel::runningThread(void* kernel) {
+  Task* running = static_cast<Kernel*>(kernel)->current_.load(std::memory_order_seq_cst);
+  return running != nullptr ? running->thread_.get() : nullptr;
 }
 
 Kernel& Kernel::instance() {
@@ -27,7 +33,7 @@ Kernel& Kernel::instance() {
 bool Kernel::exists() { return theKernel != nullptr; }
 
 bool Kernel::callerIsRunningTask() const {
-  return current_ == nullptr || Task::ofThisThread() == current_;
+  return current() == nullptr || Task::ofThisThread() == current();
 }
 
 void Kernel::setSwitchObserver(SwitchObserver observer, void* context) {
@@ -37,16 +43,18 @@ void Kernel::setSwitchObserver(SwitchObserver observer, void* context) {
 }
 
 void Kernel::makeCurrent(Task& task) {
-  Task* from = current_;
+  Task* from = current();
   task.state_ = TaskState::Running;
-  current_ = &task;
+  // Sequentially consistent: a closer of the lock's gate reads it after publishing its closing
+  // (see KernelLock).
+  current_.store(&task, std::memory_order_seq_cst);
   ++switchCount_;
   if (observer_ != nullptr) observer_(observerContext_, from, &task);
 }
 
 void Kernel::preemptCurrent() {
-  current_->state_ = TaskState::Ready;
-  ready_.insert(*current_);
+  current()->state_ = TaskState::Ready;
+  ready_.insert(*current());
 }
 
 void Kernel::switchContext(Task& from, Task& to) {
@@ -60,15 +68,15 @@ void Kernel::switchContext(Task& from, Task& to) {
 
 void Kernel::startFirstTask(Task& task) {
   KernelLock::Guard guard(lock_);
-  kernelCheck(current_ == nullptr, "a second first task was started");
+  kernelCheck(current() == nullptr, "a second first task was started");
   makeCurrent(task);
   task.thread_->allow();
 }
 
 void Kernel::runOrMakeReady(Task& task) {
   // Inside an interrupt nothing switches: the bracket decides as it ends.
-  if (interruptNesting_ == 0 && current_ != nullptr && task.priority_ > current_->priority_) {
-    Task& from = *current_;
+  if (interruptNesting_ == 0 && current() != nullptr && task.priority_ > current()->priority_) {
+    Task& from = *current();
     preemptCurrent();
     makeCurrent(task);
     switchContext(from, task);
@@ -90,7 +98,7 @@ void Kernel::blockCurrentTask(WaitReason reason) {
   kernelCheck(lock_.isHeldByCaller() && lock_.nesting() == 1,
               "a task blocked inside a nested kernel operation");
   kernelCheck(callerIsRunningTask(), "a thread blocked that is not the running task's");
-  Task& from = *current_;
+  Task& from = *current();
   from.waitReason_ = reason;
   from.state_ = TaskState::Blocked;
   blocked_.insert(from);
@@ -122,8 +130,8 @@ void Kernel::wakeTask(Task& task) {
 void Kernel::reschedule() {
   kernelCheck(lock_.isHeldByCaller(), "the kernel lock was not held for a reschedule");
   Task* head = ready_.head();
-  if (interruptNesting_ == 0 && head != nullptr && head->priority_ > current_->priority_) {
-    Task& from = *current_;
+  if (interruptNesting_ == 0 && head != nullptr && head->priority_ > current()->priority_) {
+    Task& from = *current();
     ready_.remove(*head);
     preemptCurrent();
     makeCurrent(*head);
@@ -143,23 +151,26 @@ void Kernel::changePriority(Task& task, std::uint8_t priority) {
 
 void Kernel::exitTask() {
   lock_.enter();
-  Task& finished = *current_;
+  Task& finished = *current();
   finished.state_ = TaskState::Finished;
   Task* next = ready_.popHead();
   kernelCheck(next != nullptr, "no task was left ready to run");
   makeCurrent(*next);
+  // The finished thread gives its permission away like any task that stops running, so that it
+  // never answers for a processor it no longer holds.
+  finished.thread_->disallow();
   next->thread_->allow();
   lock_.leave();
 }
 
 bool Kernel::beginHostCall() {
   lock_.enter();
-  if (current_ == nullptr || interruptNesting_ != 0 || lock_.nesting() != 1 ||
+  if (current() == nullptr || interruptNesting_ != 0 || lock_.nesting() != 1 ||
       !callerIsRunningTask() || platform_.clock.isVirtual()) {
     return false;
   }
   // As blocking, except that the thread goes on to its host call instead of waiting for its turn.
-  Task& from = *current_;
+  Task& from = *current();
   from.waitReason_ = WaitReason::HostCall;
   from.state_ = TaskState::Blocked;
   blocked_.insert(from);
@@ -169,6 +180,9 @@ bool Kernel::beginHostCall() {
   from.thread_->disallow();
   next->thread_->allow();
   lock_.leave();
+  // Outside device code the thread is no longer the running task: it enters the kernel lock as
+  // interrupt sources do until it runs again.
+  platform::thisThreadSection.taskSide = false;
   return true;
 }
 
@@ -186,29 +200,30 @@ void Kernel::endHostCall(bool leftDeviceCode) {
   makeReady(*self);
   leaveInterrupt();
   self->thread_->waitForTurn();
+  platform::thisThreadSection.taskSide = true;
 }
 
 void Kernel::enterInterrupt() {
   // Waits until no task is inside a kernel operation.
   lock_.enter();
-  kernelCheck(current_ == nullptr || Task::ofThisThread() != current_,
+  kernelCheck(current() == nullptr || Task::ofThisThread() != current(),
               "the running task entered an interrupt bracket");
-  if (interruptNesting_++ == 0 && current_ != nullptr) current_->thread_->suspend();
+  if (interruptNesting_++ == 0 && current() != nullptr) current()->thread_->suspend();
   timeSlice_ = false;
 }
 
 void Kernel::leaveInterrupt() {
   kernelCheck(lock_.isHeldByCaller() && interruptNesting_ > 0,
               "an interrupt bracket was left that was not entered on this thread");
-  if (--interruptNesting_ == 0 && current_ != nullptr) {
+  if (--interruptNesting_ == 0 && current() != nullptr) {
     Task* head = ready_.head();
-    if (head != nullptr && (head->priority_ > current_->priority_ ||
-                            (timeSlice_ && head->priority_ == current_->priority_))) {
+    if (head != nullptr && (head->priority_ > current()->priority_ ||
+                            (timeSlice_ && head->priority_ == current()->priority_))) {
       ready_.remove(*head);
       preemptCurrent();
       makeCurrent(*head);
     }
-    current_->thread_->allow();
+    current()->thread_->allow();
   }
   lock_.leave();
 }
