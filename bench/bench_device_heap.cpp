@@ -8,14 +8,17 @@
 //
 // Prints, after the usual table, one line per workload and thread:
 //   ratio device_heap/host_allocator (<workload>): <device time / host time> (target 1.5 or less)
+// Times are processor times of the thread doing the work (best of three repetitions), so that
+// other work on the machine skews them less.
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <new>
 #include <random>
@@ -139,8 +142,17 @@ void pairs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// A task of a running kernel that runs batches of steps when asked and times them itself, so the
-// hand-over between the benchmark's thread and the task is not part of the measurement.
+// The calling thread's processor time: on a machine shared with other work it counts what the
+// thread did, not how long it waited for a processor.
+double threadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A task of a running kernel that runs batches of steps when asked and times them itself, in its
+// own processor time, so the hand-over between the benchmark's thread and the task is not part of
+// the measurement.
 class HeapTask {
  public:
   static constexpr std::size_t kBatch = 1 << 15;
@@ -170,10 +182,9 @@ class HeapTask {
   void loop() {
     for (std::uint32_t done = 0;;) {
       const std::uint32_t wanted = device_.awaitRequested(done);
-      const auto start = std::chrono::steady_clock::now();
+      const double start = threadSeconds();
       batch_.load()(kBatch);
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      seconds_.store(took.count());
+      seconds_.store(threadSeconds() - start);
       done = wanted;
       device_.reportCompleted(done);
     }
@@ -241,7 +252,11 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       }
       const double steps = static_cast<double>(run.iterations) *
                            (run.counters.count("steps") ? run.counters.at("steps").value : 1.0);
-      const double seconds = run.real_accumulated_time / steps;
+      // Batches on a task report their processor time as their time; the benchmark's own thread
+      // reports its processor time beside the real time.
+      const bool onTask = run.counters.count("steps") != 0;
+      const double seconds =
+          (onTask ? run.real_accumulated_time : run.cpu_accumulated_time) / steps;
       auto [it, fresh] = secondsPerStep.emplace(run.run_name.function_name, seconds);
       if (!fresh && seconds < it->second) it->second = seconds;  // best of the repetitions
     }
