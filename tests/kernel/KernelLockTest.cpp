@@ -66,7 +66,9 @@ TEST(KernelLockOnARunningKernel, RealTimeTicksWaitWhileATaskIsInsideAKernelOpera
       const std::uint32_t during = s.tick().tickCount() - before;
       s.kernel().lock().leave();
       s.kernel().lock().leave();
-      s.kernel().clock().idle(200);
+      // A late tick catches up one tick per 15 ms at best, each stopping the task first: on a
+      // busy host that takes longer, so the catching up gets twice the time it needs.
+      s.kernel().clock().idle(400);
       const std::uint32_t after = s.tick().tickCount() - before;
       s.log(during == 0 ? "no tick while held" : "a tick came while held");
       s.log(after >= 10 ? "ticks caught up" : "ticks were lost");
