@@ -17,12 +17,6 @@ Kernel::Kernel(platform::Platform& platform) : platform_(platform), lock_(kernel
     std::abort();
   }
   theKernel = this;
-  lock_.attach(platform_.threads, &Kernel::runningThread, this);
-}
-
-platform::TaskThread* Kernel::runningThread(void* kernel) {
-  Task* running = static_cast<Kernel*>(kernel)->current_.load(std::memory_order_seq_cst);
-  return running != nullptr ? running->thread_.get() : nullptr;
 }
 
 Kernel& Kernel::instance() {
@@ -33,7 +27,7 @@ Kernel& Kernel::instance() {
 bool Kernel::exists() { return theKernel != nullptr; }
 
 bool Kernel::callerIsRunningTask() const {
-  return current() == nullptr || Task::ofThisThread() == current();
+  return current_ == nullptr || Task::ofThisThread() == current_;
 }
 
 void Kernel::setSwitchObserver(SwitchObserver observer, void* context) {
@@ -43,18 +37,16 @@ void Kernel::setSwitchObserver(SwitchObserver observer, void* context) {
 }
 
 void Kernel::makeCurrent(Task& task) {
-  Task* from = current();
+  Task* from = current_;
   task.state_ = TaskState::Running;
-  // Sequentially consistent: a closer of the lock's gate reads it after publishing its closing
-  // (see KernelLock).
-  current_.store(&task, std::memory_order_seq_cst);
+  current_ = &task;
   ++switchCount_;
   if (observer_ != nullptr) observer_(observerContext_, from, &task);
 }
 
 void Kernel::preemptCurrent() {
-  current()->state_ = TaskState::Ready;
-  ready_.insert(*current());
+  current_->state_ = TaskState::Ready;
+  ready_.insert(*current_);
 }
 
 void Kernel::switchContext(Task& from, Task& to) {
@@ -68,15 +60,15 @@ void Kernel::switchContext(Task& from, Task& to) {
 
 void Kernel::startFirstTask(Task& task) {
   KernelLock::Guard guard(lock_);
-  kernelCheck(current() == nullptr, "a second first task was started");
+  kernelCheck(current_ == nullptr, "a second first task was started");
   makeCurrent(task);
   task.thread_->allow();
 }
 
 void Kernel::runOrMakeReady(Task& task) {
   // Inside an interrupt nothing switches: the bracket decides as it ends.
-  if (interruptNesting_ == 0 && current() != nullptr && task.priority_ > current()->priority_) {
-    Task& from = *current();
+  if (interruptNesting_ == 0 && current_ != nullptr && task.priority_ > current_->priority_) {
+    Task& from = *current_;
     preemptCurrent();
     makeCurrent(task);
     switchContext(from, task);
@@ -98,7 +90,7 @@ void Kernel::blockCurrentTask(WaitReason reason) {
   kernelCheck(lock_.isHeldByCaller() && lock_.nesting() == 1,
               "a task blocked inside a nested kernel operation");
   kernelCheck(callerIsRunningTask(), "a thread blocked that is not the running task's");
-  Task& from = *current();
+  Task& from = *current_;
   from.waitReason_ = reason;
   from.state_ = TaskState::Blocked;
   blocked_.insert(from);
@@ -130,8 +122,8 @@ void Kernel::wakeTask(Task& task) {
 void Kernel::reschedule() {
   kernelCheck(lock_.isHeldByCaller(), "the kernel lock was not held for a reschedule");
   Task* head = ready_.head();
-  if (interruptNesting_ == 0 && head != nullptr && head->priority_ > current()->priority_) {
-    Task& from = *current();
+  if (interruptNesting_ == 0 && head != nullptr && head->priority_ > current_->priority_) {
+    Task& from = *current_;
     ready_.remove(*head);
     preemptCurrent();
     makeCurrent(*head);
@@ -151,26 +143,23 @@ void Kernel::changePriority(Task& task, std::uint8_t priority) {
 
 void Kernel::exitTask() {
   lock_.enter();
-  Task& finished = *current();
+  Task& finished = *current_;
   finished.state_ = TaskState::Finished;
   Task* next = ready_.popHead();
   kernelCheck(next != nullptr, "no task was left ready to run");
   makeCurrent(*next);
-  // The finished thread gives its permission away like any task that stops running, so that it
-  // never answers for a processor it no longer holds.
-  finished.thread_->disallow();
   next->thread_->allow();
   lock_.leave();
 }
 
 bool Kernel::beginHostCall() {
   lock_.enter();
-  if (current() == nullptr || interruptNesting_ != 0 || lock_.nesting() != 1 ||
+  if (current_ == nullptr || interruptNesting_ != 0 || lock_.nesting() != 1 ||
       !callerIsRunningTask() || platform_.clock.isVirtual()) {
     return false;
   }
   // As blocking, except that the thread goes on to its host call instead of waiting for its turn.
-  Task& from = *current();
+  Task& from = *current_;
   from.waitReason_ = WaitReason::HostCall;
   from.state_ = TaskState::Blocked;
   blocked_.insert(from);
@@ -180,9 +169,6 @@ bool Kernel::beginHostCall() {
   from.thread_->disallow();
   next->thread_->allow();
   lock_.leave();
-  // Outside device code the thread is no longer the running task: it enters the kernel lock as
-  // interrupt sources do until it runs again.
-  platform::thisThreadSection.taskSide = false;
   return true;
 }
 
@@ -200,30 +186,29 @@ void Kernel::endHostCall(bool leftDeviceCode) {
   makeReady(*self);
   leaveInterrupt();
   self->thread_->waitForTurn();
-  platform::thisThreadSection.taskSide = true;
 }
 
 void Kernel::enterInterrupt() {
   // Waits until no task is inside a kernel operation.
   lock_.enter();
-  kernelCheck(current() == nullptr || Task::ofThisThread() != current(),
+  kernelCheck(current_ == nullptr || Task::ofThisThread() != current_,
               "the running task entered an interrupt bracket");
-  if (interruptNesting_++ == 0 && current() != nullptr) current()->thread_->suspend();
+  if (interruptNesting_++ == 0 && current_ != nullptr) current_->thread_->suspend();
   timeSlice_ = false;
 }
 
 void Kernel::leaveInterrupt() {
   kernelCheck(lock_.isHeldByCaller() && interruptNesting_ > 0,
               "an interrupt bracket was left that was not entered on this thread");
-  if (--interruptNesting_ == 0 && current() != nullptr) {
+  if (--interruptNesting_ == 0 && current_ != nullptr) {
     Task* head = ready_.head();
-    if (head != nullptr && (head->priority_ > current()->priority_ ||
-                            (timeSlice_ && head->priority_ == current()->priority_))) {
+    if (head != nullptr && (head->priority_ > current_->priority_ ||
+                            (timeSlice_ && head->priority_ == current_->priority_))) {
       ready_.remove(*head);
       preemptCurrent();
       makeCurrent(*head);
     }
-    current()->thread_->allow();
+    current_->thread_->allow();
   }
   lock_.leave();
 }

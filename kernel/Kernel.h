@@ -87,7 +87,7 @@ class Kernel {
   // the end of the current interrupt.
   void setTimeSlice() { timeSlice_ = true; }
 
-  Task* currentTask() const { return current(); }
+  Task* currentTask() const { return current_; }
   const TaskList& readyList() const { return ready_; }
   const TaskList& blockedList() const { return blocked_; }
   std::uint32_t switchCount() const { return switchCount_; }
@@ -122,9 +122,6 @@ class Kernel {
   void switchContext(Task& from, Task& to);
   // Lock held: `task` becomes the running task.
   void makeCurrent(Task& task);
-  Task* current() const { return current_.load(std::memory_order_relaxed); }
-  // For the kernel lock's gate: the thread of the task holding the processor, or null.
-  static platform::TaskThread* runningThread(void* kernel);
   // The running task goes back to the ready list, behind its equals.
   void preemptCurrent();
   // Lock held. `task` runs now if it outranks the running task, else joins the ready list.
@@ -134,8 +131,7 @@ class Kernel {
 
   platform::Platform& platform_;
   KernelLock& lock_;
-  // Written only inside the kernel lock; read atomically by a closer of its gate.
-  std::atomic<Task*> current_{nullptr};
+  Task* current_ = nullptr;
   TaskList ready_;
   TaskList blocked_;
   std::uint16_t interruptNesting_ = 0;

@@ -24,14 +24,8 @@ Task::Task(std::uint8_t priority, TaskEntry entry, std::uint32_t stackSize, cons
 
 void Task::run() {
   taskOfThisThread = this;
-  // The thread runs only once it holds the processor.
-  platform::thisThreadSection.taskSide = true;
   entry_(argument_);
   Kernel::instance().exitTask();
-  platform::thisThreadSection.taskSide = false;
-  // A finished task is never allowed to run again. Its thread stays, waiting, rather than ending:
-  // a park signal sent to it late must still find it.
-  for (;;) thread_->waitForTurn();
 }
 
 }  // namespace r50

@@ -19,15 +19,11 @@ class TaskThread {
   // waitForTurn().
   virtual void disallow() = 0;
 
-  // Called on the thread itself: returns once the thread is allowed to run. A thread that gets
-  // its turn while the section gate is closed answers the gate on its way out
-  // (platform/KernelSection.h).
+  // Called on the thread itself: returns once the thread is allowed to run.
   virtual void waitForTurn() = 0;
 
-  // Called from another host thread, with the section gate closed and answered: takes the
-  // permission away and stops the thread wherever it is, even in the middle of a computation.
-  // Returns once the thread has stopped. A thread that the signal finds inside a kernel operation
-  // stops as it leaves it.
+  // Called from another host thread: takes the permission away and stops the thread wherever it
+  // is, even in the middle of a computation. Returns once the thread has stopped.
   virtual void suspend() = 0;
 };
 

@@ -21,16 +21,6 @@ class ThreadFactory {
   // A host thread that is not a task (the tick, for instance). It runs `body` at once and is
   // never joined: like the unit's interrupt sources it lives as long as the process.
   virtual void startHostThread(const char* name, std::function<void()> body) = 0;
-
-  // The section gate (platform/KernelSection.h). closeGate() publishes a new closing, then asks
-  // `running` for the thread of the task holding the processor (null while no task runs: then
-  // there is nothing to wait for) and returns once the task holding the processor has answered,
-  // outside any kernel operation. One closer at a time: the caller holds the kernel's lock.
-  virtual void closeGate(TaskThread* (*running)(void* context), void* context) = 0;
-  virtual void openGate() = 0;
-  // On a task thread whose park signal came inside a kernel operation, once it has left it: does
-  // now what the signal asked.
-  virtual void serviceDeferredSignal() = 0;
 };
 
 }  // namespace r50::platform

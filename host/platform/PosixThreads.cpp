@@ -91,37 +91,9 @@ void PosixTaskThread::disallow() { state_.fetch_and(~kAllowed); }
 void PosixTaskThread::waitForTurn() {
   for (;;) {
     const std::uint32_t state = state_.load();
-    if ((state & kAllowed) != 0) break;
+    if ((state & kAllowed) != 0) return;
     futexWait(state_, state);
   }
-  // The processor may have come to this thread in the middle of a closing: the closer waits for
-  // whoever holds it.
-  answerGate();
-}
-
-namespace {
-// Closing numbers wrap: `a` is `b` or newer, modulo 2^32.
-bool atOrAfter(std::uint32_t a, std::uint32_t b) { return a - b < 0x80000000u; }
-}  // namespace
-
-void PosixTaskThread::answerGate() {
-  if ((state_.load() & kAllowed) == 0) return;
-  const std::uint32_t request = sectionGate.request.load();
-  if (request == 0) return;
-  // Never move the answer back: a late answer to an older closing must not hide a newer one.
-  std::uint32_t answered = sectionGate.answer.load();
-  while (!atOrAfter(answered, request) &&
-         !sectionGate.answer.compare_exchange_weak(answered, request)) {
-  }
-  futexWakeAll(sectionGate.answer);
-}
-
-void PosixTaskThread::signalPoint() {
-  answerGate();
-  // Only a suspension not yet acknowledged stops the thread. A signal that found nothing to do
-  // (it was sent for a closing someone else answered) leaves a thread that waits for its turn, or
-  // that is outside device code in a blocking host call, where it was.
-  if ((state_.load() >> 1) != acknowledged_.load()) parkHere();
 }
 
 void PosixTaskThread::suspend() {
@@ -153,20 +125,11 @@ void PosixTaskThread::parkHere() {
 }
 
 // Runs on the task thread, wherever it was. It only touches atomics and the futex call, so it is
-// safe at any point of the interrupted code. Inside a kernel operation it only leaves a note: the
-// thread acts on it when it leaves the operation (serviceDeferredSignal). Thread-local state and
-// the thread's own depth count are read here on the thread that wrote them, so program order is
-// all the ordering needed.
+// safe at any point of the interrupted code. A late signal that finds the thread allowed to run
+// returns at once.
 void PosixTaskThread::onParkSignal(int) {
   int savedErrno = errno;
-  if (PosixTaskThread* self = currentTaskThread) {
-    ThreadSection& section = thisThreadSection;
-    if (section.depth.load(std::memory_order_relaxed) != 0) {
-      section.signalDeferred.store(1, std::memory_order_relaxed);
-    } else {
-      self->signalPoint();
-    }
-  }
+  if (PosixTaskThread* self = currentTaskThread) self->parkHere();
   errno = savedErrno;
 }
 
@@ -185,31 +148,6 @@ std::unique_ptr<TaskThread> PosixThreads::createTaskThread(const char* name,
                                                            std::size_t stackBytes,
                                                            std::function<void()> body) {
   return std::make_unique<PosixTaskThread>(name, stackBytes, std::move(body));
-}
-
-void PosixThreads::closeGate(TaskThread* (*running)(void* context), void* context) {
-  // Numbered for the whole process, like the gate itself; 0 means open.
-  static std::atomic<std::uint32_t> closings{0};
-  std::uint32_t request = closings.fetch_add(1) + 1;
-  if (request == 0) request = closings.fetch_add(1) + 1;
-  sectionGate.request.store(request);
-  // Read after the request is published: a task made current later gets the processor later and
-  // answers as its turn begins.
-  auto* holder = static_cast<PosixTaskThread*>(running(context));
-  if (holder == nullptr) return;
-  int error = pthread_kill(holder->thread_, PosixTaskThread::parkSignal());
-  if (error != 0) fail("stopping a task thread", error);
-  for (;;) {
-    const std::uint32_t seen = sectionGate.answer.load();
-    if (atOrAfter(seen, request)) return;
-    futexWait(sectionGate.answer, seen);
-  }
-}
-
-void PosixThreads::openGate() { sectionGate.request.store(0); }
-
-void PosixThreads::serviceDeferredSignal() {
-  if (PosixTaskThread* self = currentTaskThread) self->signalPoint();
 }
 
 void PosixThreads::startHostThread(const char* name, std::function<void()> body) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/KernelSection.h"
 #include "platform/ThreadFactory.h"
 
 namespace r50::platform {
@@ -20,10 +19,6 @@ namespace r50::platform {
 // the word a parked handler sleeps on: a handler that parked for one interrupt wakes for the next
 // request and acknowledges it too, even though that request's signal cannot reach it while it is
 // still inside the handler.
-//
-// The same signal asks the task holding the processor to answer the section gate
-// (platform/KernelSection.h). The handler acts only outside kernel operations: inside one it
-// leaves a note, and the thread acts on it as it leaves its outermost operation.
 class PosixTaskThread final : public TaskThread {
  public:
   PosixTaskThread(const char* name, std::size_t stackBytes, std::function<void()> body);
@@ -40,7 +35,6 @@ class PosixTaskThread final : public TaskThread {
   static void onParkSignal(int);
 
  private:
-  friend class PosixThreads;
   static void* threadMain(void* self);
 
   std::string name_;
@@ -51,10 +45,6 @@ class PosixTaskThread final : public TaskThread {
 
   // Acknowledges the newest request and waits while the thread is not allowed to run.
   void parkHere();
-  // What the park signal asks of a thread outside kernel operations: answer a closed gate if this
-  // thread holds the processor, and stop if a suspension is waiting for it.
-  void signalPoint();
-  void answerGate();
 
   pthread_t thread_{};
   std::atomic<std::uint32_t> state_{0};
@@ -69,9 +59,6 @@ class PosixThreads final : public ThreadFactory {
   std::unique_ptr<TaskThread> createTaskThread(const char* name, std::size_t stackBytes,
                                                std::function<void()> body) override;
   void startHostThread(const char* name, std::function<void()> body) override;
-  void closeGate(TaskThread* (*running)(void* context), void* context) override;
-  void openGate() override;
-  void serviceDeferredSignal() override;
 };
 
 }  // namespace r50::platform
