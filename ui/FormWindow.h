@@ -169,6 +169,8 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   void refuseKey();
   // Refuses a key once while it is held: auto-repeated presses are not refused again.
   void refuseOnce();
+  // The key was let go: its next press may be refused again.
+  void clearKeyRefused() { keyRefused_ = 0; }
   void windowChanged();
   void openWindow(const WindowIdentity& identity);
   void closeWindow(const WindowIdentity& identity);

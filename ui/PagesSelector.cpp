@@ -4,6 +4,7 @@
 #include "graphics/HintBox.h"
 #include "graphics/TextFlags.h"
 #include "graphics/strings/LanguageStrings.h"
+#include "servers/MenuServer.h"
 #include "servers/PaneElement.h"
 #include "storage/DataStorage.h"
 #include "ui/WindowTable.h"
@@ -25,6 +26,8 @@ constexpr std::uint32_t kChosenInactiveFlags = TextAboveDescent | TextColourSlot
 PagesSelector::PagesSelector(const WindowArgs& args)
     : FormWindow(args.identity, 0, kTop, 0, kExtraHeight, false, args.owner, args.lock, args.canvas, args.table,
                  args.language) {
+  // Choosing another page ends the moving of a pane border.
+  menuServer().setPaneResize(false);
   selectStored();
 }
 

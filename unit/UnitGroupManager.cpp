@@ -7,6 +7,7 @@
 #include "kernel/Kernel.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
+#include "servers/MenuServer.h"
 #include "servers/ModeServer.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
@@ -115,6 +116,16 @@ class StoredModes final : public ManagerModes {
   void loadModes() override { modeServer().loadModes(dataStorage(), groupManager().language()); }
 };
 
+// The page menu's items live in the menu server. No menu window is opened yet, so closing the
+// menus has nothing to close; pane resizing is not ended by it (the "Resize Window" item closes
+// the menus and then starts it).
+class ServerMenus final : public ManagerMenus {
+ public:
+  void closeMenus() override {}
+  void clearExtraItems() override { menuServer().clearExtraItems(); }
+  void addExtraItem(const WindowIdentity& item, std::uint16_t tag) override { menuServer().addExtraItem(item, tag); }
+};
+
 void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
   GroupManagerSender::find().setSoundOptions(firstWord, secondWord);
 }
@@ -130,6 +141,7 @@ void unitGroupManagerEntry(void*) {
   static WindowTableStartup startup(table);
   static ScreenWindowMaker windows(factory);
   static StoredModes modes;
+  static ServerMenus menus;
   table.setServices(&windowServices);
   audio().addSettingsListener(&tellGroupManager);
 
@@ -141,6 +153,7 @@ void unitGroupManagerEntry(void*) {
   wiring.startup = &startup;
   wiring.windows = &windows;
   wiring.modes = &modes;
+  wiring.menus = &menus;
   wiring.shell = &Kernel::instance().shell();
   groupManagerEntry(&wiring);
 }

@@ -12,6 +12,7 @@
 #include "pages/data/OverlayColumn.h"
 #include "pages/chart/ParameterBlock.h"
 #include "servers/KeyCode.h"
+#include "servers/MenuServer.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "ui/MessageBox.h"
@@ -46,6 +47,23 @@ constexpr int kStripWidth = 28;
 constexpr int kExitsToGlowplot = 4;
 constexpr std::int32_t kGlowplotMode = 3;
 constexpr std::int32_t kGlowplotPage = 5;
+
+// Left and Right move the border between two panes by this much, and leave each pane at least
+// the limit wide.
+constexpr int kResizeStep = 5;
+constexpr int kResizeLimit = 80;
+
+// The items the chart adds to its page menu, in order, with their tags; "Resize Window" only
+// when its pane can be resized.
+struct ChartMenuItem {
+  std::uint32_t id;
+  std::uint16_t tag;
+};
+constexpr std::uint32_t kResizeItem = 12;
+constexpr ChartMenuItem kChartMenuItems[] = {
+    {1007, 200}, {1008, 201}, {1009, 202}, {1010, 203}, {1011, 204}, {1012, 205}, {1013, 206},
+    {1014, 207}, {1006, 208}, {kResizeItem, 210}, {11, 209}, {1004, 211}, {1020, 212},
+};
 
 // Colours of the page (ColourIds).
 constexpr ColourId kAreaFill = 28;
@@ -296,17 +314,60 @@ void ChartPage::upDown(bool pressed, int direction) {
 void ChartPage::keyUp(bool pressed) { upDown(pressed, -1); }
 void ChartPage::keyDown(bool pressed) { upDown(pressed, +1); }
 
+void ChartPage::resizeKey(bool pressed, int step) {
+  if (!pressed) {
+    clearKeyRefused();
+    return;
+  }
+  if (!menuServer().resizePanes(ownerQueue(), step, kResizeLimit)) refuseOnce();
+}
+
 void ChartPage::keyLeft(bool pressed) {
   exitCount_ = 0;
+  if (menuServer().paneResize()) {
+    resizeKey(pressed, -kResizeStep);
+    return;
+  }
   FormWindow::keyLeft(pressed);
 }
 
 void ChartPage::keyRight(bool pressed) {
   exitCount_ = 0;
+  if (menuServer().paneResize()) {
+    resizeKey(pressed, kResizeStep);
+    return;
+  }
   FormWindow::keyRight(pressed);
 }
 
+// ENT or EXIT let go of ends the moving of the border (and takes the arrows away).
+void ChartPage::keyEnter(bool pressed) {
+  if (menuServer().paneResize()) {
+    if (!pressed) {
+      menuServer().setPaneResize(false);
+      requestRedraw();
+    }
+    return;
+  }
+  FormWindow::keyEnter(pressed);
+}
+
+void ChartPage::addMenuItems() {
+  const bool resizable = menuServer().canResize(frame().x2 - frame().x1 + 1, ownerQueue());
+  for (const ChartMenuItem& item : kChartMenuItems) {
+    if (item.id == kResizeItem && !resizable) continue;
+    menuServer().addExtraItem(WindowIdentity{4, 8, item.id}, item.tag);
+  }
+}
+
 void ChartPage::keyExit(bool pressed) {
+  if (menuServer().paneResize()) {
+    if (!pressed) {
+      menuServer().setPaneResize(false);
+      requestRedraw();
+    }
+    return;
+  }
   if (!pressed && zoom_.cursorShown != 0) {
     zoom_.cursorShown = 0;
     chart::storeZoomState(zoom_);
@@ -427,6 +488,8 @@ void ChartPage::paint() {
     c.setColour(SlotHalo, kHalo);
     drawParameterBlock(c, frame().x1, frame().y1, sonarEngine());
   }
+  const Rect& f = frame();
+  menuServer().drawResizeArrows(active(), eventGenerator().blinkOn(), f.x1, f.y1, f.x2 - f.x1 + 1, f.y2 - f.y1 + 1, c);
 }
 
 void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {

@@ -60,9 +60,11 @@ class ChartPage final : public FormWindow {
   void keyDown(bool pressed) override;
   void keyLeft(bool pressed) override;
   void keyRight(bool pressed) override;
+  void keyEnter(bool pressed) override;
   void keyExit(bool pressed) override;
   void keyZoomIn(bool pressed) override;
   void keyZoomOut(bool pressed) override;
+  void addMenuItems() override;
   void refresh() override;
   void afterActivate() override;
   void deactivated() override;
@@ -92,6 +94,8 @@ class ChartPage final : public FormWindow {
   // Moves the zoom window of `step` by `rows` (its own rows) and the other steps' with it.
   void moveZoomWindow(int step, int rows);
   void upDown(bool pressed, int direction);
+  // Left and Right while the border between two panes is being moved.
+  void resizeKey(bool pressed, int step);
   void followDepth();
   void applyOffsets();
   // The first row a zoomed view of `step` shows, in rows of that step: its offset less the lead.
