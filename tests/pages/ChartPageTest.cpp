@@ -21,6 +21,8 @@
 #include "pages/chart/ChartDisplay.h"
 #include "pages/chart/ChartPage.h"
 #include "pages/chart/DepthBox.h"
+#include "servers/MenuServer.h"
+#include "servers/PaneElement.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
@@ -116,6 +118,35 @@ class ChartPageTest : public ::testing::Test {
     EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << path;
   }
 
+  // Page 5 of the sonar mode, shown: the chart pane at the top left corner `leftWidth` wide and a
+  // second pane beside it.
+  static void showTwoPanes(int leftWidth) {
+    DataStorage& store = dataStorage();
+    store.removeItem(3, 5);
+    PaneElement left;
+    left.identity = WindowIdentity{0, 8, 1002};
+    left.width = static_cast<std::uint16_t>(leftWidth);
+    left.height = 320;
+    PaneElement right = left;
+    right.identity = WindowIdentity{0, 8, 1006};
+    right.x = static_cast<std::uint16_t>(leftWidth);
+    right.width = static_cast<std::uint16_t>(320 - leftWidth);
+    store.addElement(3, 5, right.encode());
+    store.addElement(3, 5, left.encode());
+    store.setGroupValue(3, 5);
+  }
+
+  // The left pane's width as stored.
+  static int storedLeftWidth() {
+    for (int i = 0; i < dataStorage().elementCount(3, 5); ++i) {
+      StorageElement element;
+      dataStorage().readElement(3, 5, i, element);
+      const PaneElement pane = PaneElement::decode(element);
+      if (pane.x == 0) return pane.width;
+    }
+    return -1;
+  }
+
   MessageQueue sonarQueue_;
   MessageQueue eventQueue_;
   SurfaceHandle screen_;
@@ -154,6 +185,79 @@ TEST_F(ChartPageTest, FullZoomedAndSplitChartsMatchTheirPictures) {
   EXPECT_EQ(split.view(0)->visibleWidth(), 320 / 2 - 31);
   pings(500);
   expectPicture("chart_split.png");
+}
+
+// The chart's page menu: its own items in order, "Resize Window" among them only for a pane of a
+// page of two panes that is narrower than the screen.
+TEST_F(ChartPageTest, MenuItemsOfferResizeOnlyOnATwoPanePage) {
+  const std::vector<std::pair<std::uint32_t, std::uint16_t>> withoutResize = {
+      {1007, 200}, {1008, 201}, {1009, 202}, {1010, 203}, {1011, 204}, {1012, 205}, {1013, 206},
+      {1014, 207}, {1006, 208}, {11, 209},   {1004, 211}, {1020, 212}};
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> withResize = withoutResize;
+  withResize.insert(withResize.begin() + 9, {12, 210});
+  struct Case {
+    bool twoPanes;
+    std::int16_t width;
+    const std::vector<std::pair<std::uint32_t, std::uint16_t>>& items;
+  };
+  const Case cases[] = {{true, 106, withResize}, {true, 320, withoutResize}, {false, 106, withoutResize}};
+  for (const Case& c : cases) {
+    if (c.twoPanes) showTwoPanes(106);
+    open(1002, c.width, 320);
+    menuServer().clearExtraItems();
+    page_->dispatch(WindowEvent::MenuOpening);
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> items;
+    WindowIdentity identity;
+    std::uint16_t tag = 0;
+    for (int i = 0; menuServer().extraItem(i, identity, tag); ++i) {
+      EXPECT_EQ(identity.category, 4u);
+      EXPECT_EQ(identity.group, 8u);
+      items.emplace_back(identity.id, tag);
+    }
+    EXPECT_EQ(items, c.items) << c.twoPanes << " " << c.width;
+    page_->deactivate();
+    dataStorage().removeItem(3, 5);
+    dataStorage().setGroupValue(3, 0);
+  }
+  menuServer().clearExtraItems();
+}
+
+// While the border is being moved, Left and Right move it by 5 pixels and the page is shown again;
+// a press that would leave a pane narrower than 80 pixels is refused once while it is held; the
+// release of ENT or EXIT ends the moving, after which the arrows are the page's own again.
+TEST_F(ChartPageTest, LeftAndRightMoveTheBorderUntilEnterOrExit) {
+  showTwoPanes(85);
+  open(1002, 85, 320);
+  menuServer().setPaneResize(true);
+  key(WindowEvent::LeftPressed);
+  EXPECT_EQ(manager_.take(), (std::vector<std::string>{"code 1"}));  // SetLayout
+  EXPECT_EQ(storedLeftWidth(), 80);
+  page_->dispatch(WindowEvent::LeftPressed);
+  page_->dispatch(WindowEvent::LeftPressed);  // held: refused only once
+  EXPECT_EQ(manager_.take(), (std::vector<std::string>{"Refuse"}));
+  page_->dispatch(WindowEvent::LeftReleased);
+  key(WindowEvent::LeftPressed);
+  EXPECT_EQ(manager_.take(), (std::vector<std::string>{"Refuse"}));
+  EXPECT_EQ(storedLeftWidth(), 80);
+  key(WindowEvent::RightPressed);
+  EXPECT_EQ(manager_.take(), (std::vector<std::string>{"code 1"}));
+  EXPECT_EQ(storedLeftWidth(), 85);
+
+  for (const std::uint32_t ending : {WindowEvent::EntPressed, WindowEvent::ExitPressed}) {
+    menuServer().setPaneResize(true);
+    page_->dispatch(ending);
+    EXPECT_TRUE(menuServer().paneResize());
+    page_->dispatch(ending + 1);
+    EXPECT_FALSE(menuServer().paneResize()) << ending;
+    const std::vector<std::string> requests = manager_.take();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "code 1"), 0) << ending;
+  }
+  key(WindowEvent::LeftPressed);
+  EXPECT_EQ(storedLeftWidth(), 85);
+  const std::vector<std::string> after = manager_.take();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "code 1"), 0);
+  page_->deactivate();
+  dataStorage().removeItem(3, 5);
 }
 
 // The depth box of the "Digital Data" page: 90 x 92 at the top left, a depth of 42.5 feet shown in
