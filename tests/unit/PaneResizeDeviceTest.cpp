@@ -8,6 +8,8 @@
 // A test program of its own: the run finds the group manager through the component directory.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,7 +90,7 @@ void resizeEntry(void*) {
 }
 
 TEST(PaneResizeDevice, LeftMovesTheBorderUntilTheLimitAndEnterEndsIt) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "pane_resize";
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("pane_resize_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   screenshotPath = (folder / "pane_resize_arrows.png").string();
   std::filesystem::remove(screenshotPath);
