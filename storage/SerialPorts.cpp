@@ -25,6 +25,10 @@ SerialPorts::Port* SerialPorts::livePort(std::uint16_t index) {
 
 bool SerialPorts::open(std::uint16_t index, std::uint32_t baud, ReceiveCallback callback, void* context) {
   if (index >= kPortCount) return false;
+  // A unit given no serial lines has no port to open. It fails here and now, rather than in a
+  // port thread that ends at a moment of the host's choosing: the device's heap and its port
+  // table then look the same in every run.
+  if (lines_ == nullptr) return false;
   SharedHandle<Port> port;
   {
     KernelLock::Guard guard(kernelLock());
