@@ -39,6 +39,10 @@ static_assert(DeviceHeap::kBinTableBytes == binAt(DeviceHeap::kBinCount) + 8);
 static_assert(DeviceHeap::kFastChunkBytes < kSmallLimit, "every fast size has a bin of its own");
 static_assert(kChunkStart % DeviceHeap::kAlignment == 0);
 static_assert(DeviceHeap::kCountWordBytes % DeviceHeap::kAlignment == 0);
+// Where in an object's payload the chunk size its request needed is kept: the 4 bytes after the
+// reference count, inside the count word's padding.
+constexpr std::uint32_t kNeededWordAt = 4;
+static_assert(DeviceHeap::kCountWordBytes >= kNeededWordAt + 4);
 static_assert(DeviceHeap::kBinTableBytes + DeviceHeap::kArenaBytes < (std::uint64_t{1} << 31),
               "offsets and statistics are 32-bit");
 
@@ -405,9 +409,12 @@ void* DeviceHeap::newObject(std::size_t size) {
     // A chunk up to 15 bytes larger may have been taken whole; its full size is in use.
     bytesInUse_ += static_cast<std::int32_t>(a.sizeOf(chunk));
     if (bytesInUse_ > peakBytesInUse_) peakBytesInUse_ = bytesInUse_;
+    neededBytesInUse_ += static_cast<std::int32_t>(chunkSize);
+    if (neededBytesInUse_ > peakNeededBytesInUse_) peakNeededBytesInUse_ = neededBytesInUse_;
   }
   std::byte* const payload = a.base + chunk + 8;
   ::new (payload) std::int32_t(-1);
+  a.setWord(chunk + 8 + kNeededWordAt, chunkSize);
   return payload + kCountWordBytes;
 }
 
@@ -422,6 +429,8 @@ void DeviceHeap::deleteObject(void* object) {
   assert((header & kParked) == 0 && "deleted twice");
   assert((a.head(chunk + size) & kPrevInUse) != 0 && "deleted twice");
   bytesInUse_ -= static_cast<std::int32_t>(size);
+  // Read before the release: a freed chunk keeps its bin links where the count word was.
+  neededBytesInUse_ -= static_cast<std::int32_t>(a.word(chunk + 8 + kNeededWordAt));
   releaseChunk(a, chunk, header);
 }
 
@@ -438,6 +447,16 @@ std::int32_t DeviceHeap::bytesInUse() const {
 std::int32_t DeviceHeap::peakBytesInUse() const {
   KernelLock::Guard guard(lock_);
   return peakBytesInUse_;
+}
+
+std::int32_t DeviceHeap::neededBytesInUse() const {
+  KernelLock::Guard guard(lock_);
+  return neededBytesInUse_;
+}
+
+std::int32_t DeviceHeap::peakNeededBytesInUse() const {
+  KernelLock::Guard guard(lock_);
+  return peakNeededBytesInUse_;
 }
 
 std::size_t DeviceHeap::arenaBytesUsed() const {

@@ -51,6 +51,14 @@ namespace r50 {
 // live firmware objects) and the peak of that figure. A parked chunk holds no object and does not
 // count as in use.
 //
+// Bytes in use depend on how the arena happens to be cut up: a request is served by a chunk 8
+// bytes larger than it needs when only such a chunk is free (parked one size up, or too small to
+// split), so the same live objects may count 8 bytes more or less per object from one moment or
+// one run to the next. Beside it the heap keeps the bytes those objects need (each object's
+// chunkSizeFor of its request) and their peak: figures that only the objects themselves decide.
+// The host's checks compare those. The count word takes the first 4 of the kCountWordBytes in
+// front of an object; the next 4 (padding on the 64-bit host) keep the size its request needed.
+//
 // Tasks, hosted servers and interrupt-context code all allocate, so every entry point runs under
 // the kernel lock given at construction.
 //
@@ -99,6 +107,12 @@ class DeviceHeap {
   // Sum of the chunk sizes of all live objects from newObject, and the highest it has been.
   std::int32_t bytesInUse() const;
   std::int32_t peakBytesInUse() const;
+  // Sum over the live objects from newObject of the chunk size each one's request needs,
+  // chunkSizeFor(size + kCountWordBytes), and the highest it has been: bytes in use without the
+  // 8 bytes a request takes beyond its need when only a chunk one size up is free. The same live
+  // objects always give the same figure, whichever chunks they were given.
+  std::int32_t neededBytesInUse() const;
+  std::int32_t peakNeededBytesInUse() const;
   // The break offset: how many bytes of chunk space the arena has grown to.
   std::size_t arenaBytesUsed() const;
   // True for an address inside this heap's arena: only such objects carry a reference count.
@@ -190,6 +204,8 @@ class DeviceHeap {
   std::uint32_t binMap_ = 0;  // one bit per block of 4 bins that may hold a chunk
   std::int32_t bytesInUse_ = 0;
   std::int32_t peakBytesInUse_ = 0;
+  std::int32_t neededBytesInUse_ = 0;
+  std::int32_t peakNeededBytesInUse_ = 0;
   std::uint64_t fastMap_ = 0;  // one bit per non-empty fast list
   Offset fastLists_[kFastListCount] = {};
 };

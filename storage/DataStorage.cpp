@@ -124,6 +124,14 @@ std::uint32_t DataStorage::store(int recordId, int slot, const std::uint8_t* dat
   return StorageOk;
 }
 
+std::span<const std::uint8_t> DataStorage::slotWhileStopped(int recordId, int slot) const {
+  if (!validRecordId(recordId) || !validSlot(slot)) return {};
+  const StorageRecord* record = records_[static_cast<std::size_t>(recordId)];
+  if (record == nullptr || slot >= record->slotCount()) return {};
+  const StorageSlot& s = record->slot(slot);
+  return {s.buffer.data(), static_cast<std::size_t>(std::max<std::int16_t>(s.length, 0))};
+}
+
 std::uint32_t DataStorage::read(int recordId, int slot, SharedArray<std::uint8_t>& out) const {
   if (!validRecordId(recordId)) return StorageOutOfRange;
   Mutex::Guard guard(mutex_);

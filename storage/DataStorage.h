@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "foundation/SharedArray.h"
 #include "foundation/String.h"
@@ -166,6 +167,10 @@ class DataStorage {
   // The bytes of the groups and records in the image, read without the store's mutex: only for a
   // reader that has stopped every task (a host thread inside the interrupt bracket, the device idle).
   std::uint32_t imageBytesWhileStopped() const { return image_; }
+  // The bytes of one record's slot (none when the record or the slot is absent or empty), read
+  // the same way, without the mutex, by a reader that has stopped every task. The view is valid
+  // until the store next changes.
+  std::span<const std::uint8_t> slotWhileStopped(int recordId, int slot) const;
   std::uint8_t resetFlag() const { return resetFlag_; }
 
   // Serialises the store into `image` (kImageBytes, the bytes after a bank's checksum word; the

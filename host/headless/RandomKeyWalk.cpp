@@ -304,7 +304,8 @@ class Walk {
       const std::optional<WalkDevice::Probe> home = weighAtHome();
       if (!home) return fail("an overlay opened again within six seconds of every CloseAllWindows");
       probe = *home;
-      const SettledState state{probe.storeBytes, probe.layoutMode, probe.layoutPage};
+      const SettledState state{probe.storeBytes, probe.layoutMode, probe.layoutPage, probe.zoomStep,
+                               probe.chartOptions};
       if (first) result_.figures.heapBaseline = probe.heapInUse;
       const auto [known, isNew] = heapAtHome_.try_emplace(state, probe.heapInUse);
       if (isNew) ++result_.figures.settledStates;
@@ -315,7 +316,8 @@ class Walk {
       return fail("at home after CloseAllWindows the device heap holds " + std::to_string(probe.heapInUse) +
                   " bytes, " + (probe.heapInUse > *expected ? "+" : "") + std::to_string(probe.heapInUse - *expected) +
                   " against the " + std::to_string(*expected) + " it held before with the same settings (" +
-                  std::to_string(probe.storeBytes) + " bytes) and page (" + std::to_string(probe.layoutMode) + ", " +
+                  std::to_string(probe.storeBytes) + " bytes, zoom step " + std::to_string(probe.zoomStep) +
+                  ") and page (" + std::to_string(probe.layoutMode) + ", " +
                   std::to_string(probe.layoutPage) + "), weighed " + std::to_string(kWeighings) + " times");
     }
     ++result_.figures.checks;
@@ -348,8 +350,9 @@ class Walk {
   WalkResult result_;
   std::string failure_;
   std::uint32_t checksRun_ = 0;
-  // The settings store's size and the page shown: what the unit holds besides its windows.
-  using SettledState = std::tuple<std::uint32_t, std::int32_t, std::int32_t>;
+  // The settings store's size, the page shown, the chart pages' zoom step and their data
+  // options: what the unit holds besides its windows.
+  using SettledState = std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::uint64_t>;
   std::map<SettledState, std::int32_t> heapAtHome_;
 };
 

@@ -76,13 +76,19 @@ class WalkDevice {
   struct Probe {
     std::int32_t overlays = 0;         // overlays the group manager shows
     bool keyDown = false;              // the group manager believes a key is down
-    std::int32_t heapInUse = 0;        // device heap bytes in use
-    std::int32_t heapPeak = 0;         // device heap peak bytes in use
+    // Device heap bytes the live objects need, and the highest that has been: the same objects
+    // always give the same figure, whichever free chunks the heap happened to give them.
+    std::int32_t heapInUse = 0;
+    std::int32_t heapPeak = 0;
     std::uint32_t windowsOpened = 0;   // overlays opened since the unit started
-    // What the unit keeps beyond its windows: the size of its settings store and the page it
-    // shows. The heap is compared only between moments where these agree.
+    // What the unit keeps beyond its windows: the size of its settings store, the page it shows
+    // and the settings that decide which chart views and overlays its chart pages make: the
+    // zoom step all chart pages share and every chart page's data options (a hash of them). The
+    // heap is compared only between moments where these agree.
     std::uint32_t storeBytes = 0;
     std::int32_t layoutMode = 0, layoutPage = 0;
+    std::int32_t zoomStep = 0;
+    std::uint64_t chartOptions = 0;
   };
 
   virtual ~WalkDevice() = default;

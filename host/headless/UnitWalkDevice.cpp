@@ -3,12 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
 
 #include "foundation/DeviceHeap.h"
 #include "kernel/Kernel.h"
+#include "pages/chart/ChartSettings.h"
 #include "platform/Clock.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
@@ -96,11 +98,29 @@ WalkDevice::Probe UnitWalkDevice::probe() {
   probe.overlays = manager.overlayCount();
   probe.keyDown = manager.anyKeyDown();
   probe.windowsOpened = manager.overlaysOpened();
-  probe.heapInUse = deviceHeap().bytesInUse();
-  probe.heapPeak = deviceHeap().peakBytesInUse();
-  probe.storeBytes = dataStorage().imageBytesWhileStopped();
+  // What the objects need, not the chunks they got: which free chunk serves a request (one 8
+  // bytes larger when only such a one is free) depends on the order tasks freed memory in.
+  probe.heapInUse = deviceHeap().neededBytesInUse();
+  probe.heapPeak = deviceHeap().peakNeededBytesInUse();
+  const DataStorage& store = dataStorage();
+  probe.storeBytes = store.imageBytesWhileStopped();
   probe.layoutMode = manager.layoutMode();
   probe.layoutPage = manager.layoutPage();
+  // The zoom step leads the zoom record (i16, little-endian), as the chart pages read it; its
+  // offsets and cursor, which the arrows move all the time, decide no object.
+  const std::span<const std::uint8_t> zoom = store.slotWhileStopped(chart::ZoomState::kRecord, 0);
+  if (zoom.size() >= 2) {
+    const auto step = static_cast<std::int16_t>(zoom[0] | (zoom[1] << 8));
+    probe.zoomStep = std::clamp<std::int32_t>(step, 0, chart::ZoomState::kMaxStep);
+  }
+  // Each chart page's data options (depth size and overlays) in full: FNV-1a over the slots.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (int slot = 0; slot < DataStorage::kSlots; ++slot) {
+    const std::span<const std::uint8_t> options = store.slotWhileStopped(chart::ChartDataOptions::kRecord, slot);
+    for (const std::uint8_t byte : options) hash = (hash ^ byte) * 1099511628211ull;
+    hash = (hash ^ (0x100u + options.size())) * 1099511628211ull;
+  }
+  probe.chartOptions = hash;
   return probe;
 }
 

@@ -186,6 +186,53 @@ TEST(DeviceHeapObjects, StatisticsFollowChunkSizesAndPeakStays) {
   t.heap.release(raw);
 }
 
+// An object whose request is served by a chunk 8 bytes larger than it needs (parked one size up,
+// or free and too small to split) counts that chunk in bytes in use, but only its need in the
+// needed figure: the same objects need the same bytes whatever chunks the arena had free. The
+// object's own bytes, up to the last one it asked for, are its to write.
+TEST(DeviceHeapObjects, NeededBytesCountTheRequestNotTheChunkItGot) {
+  struct Case {
+    const char* name;
+    std::size_t spare;      // chunk size of an object deleted before the request
+    std::size_t size;       // the object asked for
+    std::size_t needed;     // the chunk size that request needs
+    std::size_t received;   // the chunk it gets
+  };
+  const Case cases[] = {
+      {"parked one size up", 56, 36, 48, 56},
+      {"parked at its own size", 48, 36, 48, 48},
+      {"free, too small to split", 1032, 1012, 1024, 1032},
+      {"free and split", 1048, 1012, 1024, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHeap t;
+    void* spare = t.heap.newObject(c.spare - DeviceHeap::kCountWordBytes - 4);
+    void* guard = t.heap.newObject(0);  // keeps the spare chunk off the top
+    ASSERT_NE(spare, nullptr);
+    ASSERT_NE(guard, nullptr);
+    t.heap.deleteObject(spare);
+    EXPECT_EQ(t.heap.neededBytesInUse(), 16);
+    EXPECT_EQ(t.heap.bytesInUse(), 16);
+
+    void* object = t.heap.newObject(c.size);
+    ASSERT_EQ(object, spare);
+    EXPECT_EQ(t.heap.chunkSizeOf(bytePtr(object) - DeviceHeap::kCountWordBytes), c.received);
+    EXPECT_EQ(t.heap.bytesInUse(), 16 + static_cast<std::int32_t>(c.received));
+    EXPECT_EQ(t.heap.neededBytesInUse(), 16 + static_cast<std::int32_t>(c.needed));
+    EXPECT_EQ(t.heap.peakNeededBytesInUse(), static_cast<std::int32_t>(std::max(c.spare, c.needed)) + 16);
+    std::memset(object, 0xA5, c.size);
+    EXPECT_EQ(DeviceHeap::referenceCount(object), -1);
+
+    t.heap.deleteObject(object);
+    EXPECT_EQ(t.heap.neededBytesInUse(), 16);
+    EXPECT_EQ(t.heap.bytesInUse(), 16);
+    t.heap.deleteObject(guard);
+    EXPECT_EQ(t.heap.neededBytesInUse(), 0);
+    EXPECT_TRUE(t.heap.isConsistent());
+  }
+}
+
 TEST(DeviceHeapObjects, CountWordStartsAtMinusOneEvenInReusedMemory) {
   TestHeap t;
   void* a = t.heap.newObject(40);
@@ -690,6 +737,8 @@ TEST(DeviceHeapRandom, LongRunAgreesWithModel) {
   std::map<const std::byte*, const std::byte*> extents;  // writable range of each live chunk
   std::int64_t modelBytes = 0;
   std::int64_t modelPeak = 0;
+  std::int64_t modelNeeded = 0;
+  std::int64_t modelNeededPeak = 0;
   unsigned nextSeed = 1;
 
   const auto randomSize = [&]() -> std::size_t {
@@ -705,6 +754,7 @@ TEST(DeviceHeapRandom, LongRunAgreesWithModel) {
     ASSERT_EQ(DeviceHeap::referenceCount(block.object), static_cast<std::int32_t>(block.seed));
     std::byte* payload = block.object - DeviceHeap::kCountWordBytes;
     modelBytes -= static_cast<std::int64_t>(t.heap.chunkSizeOf(payload));
+    modelNeeded -= static_cast<std::int64_t>(DeviceHeap::chunkSizeFor(block.size + DeviceHeap::kCountWordBytes));
     extents.erase(payload);
     t.heap.deleteObject(block.object);
     live[i] = live.back();
@@ -745,16 +795,22 @@ TEST(DeviceHeapRandom, LongRunAgreesWithModel) {
       live.push_back({bytePtr(object), size, seed});
       modelBytes += static_cast<std::int64_t>(chunkSize);
       modelPeak = std::max(modelPeak, modelBytes);
+      modelNeeded += static_cast<std::int64_t>(needed);
+      modelNeededPeak = std::max(modelNeededPeak, modelNeeded);
     } else {
       freeAt(rng() % live.size());
       if (HasFatalFailure()) return;
     }
     ASSERT_EQ(t.heap.bytesInUse(), modelBytes) << "op " << op;
+    ASSERT_EQ(t.heap.neededBytesInUse(), modelNeeded) << "op " << op;
     if (op % 1000 == 0) {
       ASSERT_TRUE(t.heap.isConsistent()) << "op " << op;
     }
   }
   EXPECT_EQ(t.heap.peakBytesInUse(), modelPeak);
+  EXPECT_EQ(t.heap.peakNeededBytesInUse(), modelNeededPeak);
+  // Some requests got a chunk larger than they need, or the two figures would say the same.
+  EXPECT_GT(modelPeak - modelNeededPeak, 0);
 
   std::shuffle(live.begin(), live.end(), rng);
   while (!live.empty()) {
@@ -762,6 +818,7 @@ TEST(DeviceHeapRandom, LongRunAgreesWithModel) {
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(t.heap.bytesInUse(), 0);
+  EXPECT_EQ(t.heap.neededBytesInUse(), 0);
   ASSERT_TRUE(t.heap.isConsistent());
 
   // Everything has merged back into the top: all grown space is one chunk again.

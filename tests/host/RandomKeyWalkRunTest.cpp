@@ -74,6 +74,8 @@ TEST(RandomKeyWalkRun, TheSameSeedRepeatsExactlyAndAnotherSeedDoesNot) {
   const auto other = walk(5, "other.png");
   ASSERT_FALSE(first.first.empty());
   ASSERT_FALSE(first.second.empty());
+  // Every figure, the heap's peak included: a unit with no host serial line leaves nothing of its
+  // start-up to the host's timing.
   EXPECT_EQ(first.first, again.first);
   EXPECT_TRUE(first.second == again.second) << "the same seed ended on another screen";
   EXPECT_NE(first.first, other.first);

@@ -128,6 +128,9 @@ struct UnitFaults {
   bool storesNewSettings = false;           // WPT stores a setting the first time: 16 more bytes
   std::uint32_t popUpEveryMs = 0;           // the unit raises a pop-up of its own this often
   std::uint32_t lingerMs = 0;               // ENT keeps 8 bytes alive this long
+  bool pagesMovesTheKeys = false;           // PAGES gives the keys to a pane without a chart,
+                                            // which ignores ZIN and ZOUT (the zoom stays)
+  bool zoomOutKeepsTheView = false;         // ZOUT says no zoom but keeps the zoomed view
 };
 
 
@@ -157,12 +160,14 @@ class FakeUnit final : public WalkDevice {
       openOverlay();
     } else if (key == KeyExit && overlays_ > (faults_.exitLeavesLast ? 1 : 0)) {
       closeTop();
-    } else if (key == KeyZoomIn && !zoomed_) {
+    } else if (key == KeyPages && faults_.pagesMovesTheKeys) {
+      keysOnChart_ = !keysOnChart_;
+    } else if (key == KeyZoomIn && !zoomed_ && keysOnChart_) {
       zoomed_ = true;
       heap_ += kViewBytes;
-    } else if (key == KeyZoomOut && zoomed_) {
+    } else if (key == KeyZoomOut && zoomed_ && keysOnChart_) {
       zoomed_ = false;
-      heap_ -= kViewBytes;
+      if (!faults_.zoomOutKeepsTheView) heap_ -= kViewBytes;
     } else if (key == KeyEnter && faults_.lingerMs != 0) {
       lingerUntil_ = now_ + faults_.lingerMs;
     } else if (key == KeyWaypoint && faults_.storesNewSettings && storeBytes_ == 100) {
@@ -193,6 +198,7 @@ class FakeUnit final : public WalkDevice {
     p.heapPeak = peak_;
     p.windowsOpened = opened_;
     p.storeBytes = storeBytes_;
+    p.zoomStep = zoomed_ ? 1 : 0;
     return p;
   }
 
@@ -224,6 +230,7 @@ class FakeUnit final : public WalkDevice {
   std::int32_t peak_ = 0;
   std::uint32_t storeBytes_ = 100;
   bool zoomed_ = false;
+  bool keysOnChart_ = true;
   bool poweredOff_ = false;
   std::uint32_t lingerUntil_ = 0;
 };
@@ -245,6 +252,9 @@ TEST(RandomKeyWalk, ASoundUnitPassesEveryCheckAndTheFiguresAddUp) {
       {"pop-ups of its own", {.popUpEveryMs = 7'000}},
       // Bytes a key keeps alive for a while are gone when the heap is weighed again.
       {"bytes that linger after a key", {.lingerMs = 12'000}},
+      // With the keys on another pane ZOUT cannot take the zoom back: the zoomed view the stored
+      // zoom step asks for is no leak.
+      {"a zoom the walk cannot take back", {.pagesMovesTheKeys = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +276,7 @@ TEST(RandomKeyWalk, ASoundUnitPassesEveryCheckAndTheFiguresAddUp) {
     EXPECT_GT(f.windowsOpened, 10u);
     EXPECT_EQ(f.heapBaseline, FakeUnit::kBaseBytes);
     EXPECT_GE(f.heapPeak, FakeUnit::kBaseBytes + FakeUnit::kViewBytes + FakeUnit::kWindowBytes);
-    EXPECT_EQ(f.settledStates, c.faults.storesNewSettings ? 2u : 1u);
+    EXPECT_EQ(f.settledStates, c.faults.storesNewSettings || c.faults.pagesMovesTheKeys ? 2u : 1u);
   }
 }
 
@@ -279,6 +289,8 @@ TEST(RandomKeyWalk, AFaultEndsTheWalkNamingSeedTimeAndFigures) {
   const Case cases[] = {
       {"a closed window leaves bytes behind", {.keptPerClose = 8},
        "at home after CloseAllWindows the device heap holds"},
+      {"a zoomed view outlives its zoom", {.zoomOutKeepsTheView = true},
+       "against the 300000 it held before with the same settings (100 bytes, zoom step 0) and page (0, 0)"},
       {"a key stays down", {.lostRelease = KeyEnter},
        "a key is still down for the group manager after every key was released"},
       {"EXIT cannot close an overlay", {.exitLeavesLast = true}, "1 overlays still open after 20 EXIT presses"},
