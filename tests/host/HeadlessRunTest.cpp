@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/host/ProgramRun.h"
+#include "tests/host/ScratchFolder.h"
 #include "tests/host/lcd/PngReading.h"
 
 namespace {
@@ -84,30 +85,7 @@ TEST(CommandLineOfTheProgram, HelpVersionAndErrors) {
   }
 }
 
-// A scratch folder for the files of one test, removed afterwards.
-class HeadlessFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/r50-headless-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name)) << text;
-    return path(name);
-  }
-  r50::test::DecodedPng readPng(const std::string& name) const {
-    std::ifstream file(path(name), std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    return r50::test::decodePng(bytes);
-  }
-
-  std::string folder_;
-};
+class HeadlessFiles : public r50::test::ScratchFolder {};
 
 // The desktop's flash file beside the program is not a headless run's: without --flash a run
 // starts from a fresh flash in memory, so the window's settings never reach a scripted run and
@@ -141,11 +119,11 @@ TEST_F(HeadlessFiles, ARunWritesTheLcdImageAsA320By320PngAtItsEnd) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_THAT(r.output, HasSubstr("ran 2000 ms of device time"));
   EXPECT_THAT(r.output, HasSubstr("Screenshot: " + path("out.png")));
-  r50::test::DecodedPng png = readPng("out.png");
-  ASSERT_TRUE(png.ok) << png.problem;
-  EXPECT_EQ(png.width, 320u);
-  EXPECT_EQ(png.height, 320u);
-  EXPECT_EQ(png.palette.size(), 16u);
+  r50::test::DecodedPng picture = png("out.png");
+  ASSERT_TRUE(picture.ok) << picture.problem;
+  EXPECT_EQ(picture.width, 320u);
+  EXPECT_EQ(picture.height, 320u);
+  EXPECT_EQ(picture.palette.size(), 16u);
 }
 
 TEST_F(HeadlessFiles, AScriptPlaysItsKeysAndWritesItsScreenshotsThenTheRunEnds) {
@@ -168,9 +146,9 @@ TEST_F(HeadlessFiles, AScriptPlaysItsKeysAndWritesItsScreenshotsThenTheRunEnds) 
                                   "Screenshot: " + path("end.png") + "\n"));
   for (const char* name : {"menu shot.png", "zoomed.png", "end.png"}) {
     SCOPED_TRACE(name);
-    r50::test::DecodedPng png = readPng(name);
-    ASSERT_TRUE(png.ok) << png.problem;
-    EXPECT_EQ(png.width, 320u);
+    r50::test::DecodedPng picture = png(name);
+    ASSERT_TRUE(picture.ok) << picture.problem;
+    EXPECT_EQ(picture.width, 320u);
   }
 }
 
@@ -280,7 +258,7 @@ TEST_F(HeadlessFiles, AScreenshotReplacesALinkAndNeverWritesThroughIt) {
                         " --screenshot " + path("shot.png"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(std::filesystem::is_symlink(path("shot.png")));
-  EXPECT_TRUE(readPng("shot.png").ok);
+  EXPECT_TRUE(png("shot.png").ok);
   std::ostringstream other;
   other << std::ifstream(path("other.txt")).rdbuf();
   EXPECT_EQ(other.str(), "keep me");

@@ -15,6 +15,7 @@
 
 #include "host/lcd/LcdPng.h"
 #include "tests/host/ProgramRun.h"
+#include "tests/host/ScratchFolder.h"
 #include "tests/host/lcd/PngReading.h"
 
 namespace {
@@ -23,28 +24,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using r50::test::runProgram;
 
-class ScreenChecks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/r50-expect-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name)) << text;
-    return path(name);
-  }
-  std::vector<std::uint8_t> bytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  r50::test::DecodedPng png(const std::string& name) const { return r50::test::decodePng(bytes(name)); }
-
-  std::string folder_;
-};
+class ScreenChecks : public r50::test::ScratchFolder {};
 
 TEST_F(ScreenChecks, ExpectedImagesAreWrittenThenMatchedAndAMismatchIsNamedWithItsLine) {
   std::filesystem::create_directory(path("shots"));
