@@ -6,10 +6,13 @@
 // kernel lock's spin lock, before any kernel exists; then on a task of a running kernel, where the
 // firmware allocates, inside the critical section of the task holding the processor.
 //
-// Prints, after the usual table, one line per workload and thread:
+// Usage: bench_device_heap [WORKLOAD], where WORKLOAD picks the workloads whose label contains
+// it; all of them by default.
+//
+// Prints a table of times per step, then one line per workload and thread:
 //   ratio device_heap/host_allocator (<workload>): <device time / host time> (target 1.5 or less)
-// Times are processor times of the thread doing the work (best of three repetitions), so that
-// other work on the machine skews them less.
+// Times are processor times of the thread doing the work, so that other work on the machine skews
+// them less; batches of the two allocators alternate and the best batch of each counts.
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +21,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <algorithm>
 #include <new>
 #include <random>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,30 +120,10 @@ class Replay {
     }
   }
 
-  void clear() {
-    for (void* p : live_) Allocator::release(p);
-    live_.clear();
-  }
-
  private:
   std::vector<void*> live_;
   std::size_t k_ = 0;
 };
-
-template <class Allocator>
-void mixed(benchmark::State& state) {
-  Replay<Allocator> replay;
-  for (auto _ : state) replay.mixedSteps(1);
-  replay.clear();
-  state.SetItemsProcessed(state.iterations());
-}
-
-template <class Allocator>
-void pairs(benchmark::State& state) {
-  Replay<Allocator> replay;
-  for (auto _ : state) replay.pairSteps(1);
-  state.SetItemsProcessed(state.iterations());
-}
 
 // The calling thread's processor time: on a machine shared with other work it counts what the
 // thread did, not how long it waited for a processor.
@@ -150,15 +133,19 @@ double threadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// A task of a running kernel that runs batches of steps when asked and times them itself, in its
-// own processor time, so the hand-over between the benchmark's thread and the task is not part of
+// Steps per batch, and batches of each kind per measurement. Device and host batches alternate,
+// so that both meet the machine in the same state (its clock speed, the other work on it), and
+// the best batch of each kind counts.
+constexpr std::size_t kBatch = std::size_t{1} << 14;
+constexpr int kRounds = 60;
+
+using Batch = void (*)(std::size_t steps);
+
+// A task of a running kernel that runs a batch when asked and times it itself, in its own
+// processor time, so the hand-over between the benchmark's thread and the task is not part of
 // the measurement.
 class HeapTask {
  public:
-  static constexpr std::size_t kBatch = 1 << 15;
-
-  using Batch = void (*)(std::size_t steps);
-
   static HeapTask& instance() {
     static HeapTask* task = new HeapTask;
     return *task;
@@ -196,79 +183,84 @@ class HeapTask {
   std::atomic<double> seconds_{0};
 };
 
-template <class Allocator>
-Replay<Allocator>& taskReplay() {
+// Runs a batch on the benchmark's own thread; returns its time in seconds.
+double runHere(Batch batch) {
+  const double start = threadSeconds();
+  batch(kBatch);
+  return threadSeconds() - start;
+}
+
+// One replay per allocator, workload and thread, kept across batches: the mixed workload's live
+// objects stay live from one batch to the next.
+template <class Allocator, bool kMixed, bool kOnTask>
+void replayBatch(std::size_t steps) {
   static Replay<Allocator> replay;
-  return replay;
+  if constexpr (kMixed) {
+    replay.mixedSteps(steps);
+  } else {
+    replay.pairSteps(steps);
+  }
 }
 
-void lockOnTask(benchmark::State& state) {
-  HeapTask& task = HeapTask::instance();
-  const HeapTask::Batch batch = [](std::size_t steps) {
-    r50::KernelLock& lock = r50::kernelLock();
-    for (std::size_t n = 0; n < steps; ++n) {
-      lock.enter();
-      benchmark::ClobberMemory();
-      lock.leave();
-    }
-  };
-  for (auto _ : state) state.SetIterationTime(task.run(batch));
-  state.counters["steps"] = static_cast<double>(HeapTask::kBatch);
+struct Comparison {
+  const char* label;
+  Batch device;
+  Batch host;
+  bool onTask;
+};
+
+template <bool kMixed, bool kOnTask>
+Comparison comparison(const char* label) {
+  return {label, &replayBatch<DeviceHeapAllocator, kMixed, kOnTask>,
+          &replayBatch<HostAllocator, kMixed, kOnTask>, kOnTask};
 }
 
-template <class Allocator, bool kMixed>
-void onTask(benchmark::State& state) {
-  HeapTask& task = HeapTask::instance();
-  const HeapTask::Batch batch = [](std::size_t steps) {
-    if constexpr (kMixed) {
-      taskReplay<Allocator>().mixedSteps(steps);
-    } else {
-      taskReplay<Allocator>().pairSteps(steps);
-    }
+// The best time per step of each kind, in nanoseconds.
+struct Best {
+  double device = 1e30;
+  double host = 1e30;
+};
+
+Best measure(const Comparison& c) {
+  const auto run = [&](Batch batch) {
+    return (c.onTask ? HeapTask::instance().run(batch) : runHere(batch)) * 1e9 /
+           static_cast<double>(kBatch);
   };
-  for (auto _ : state) state.SetIterationTime(task.run(batch));
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(HeapTask::kBatch));
-  // Steps per iteration, for the ratio (a plain counter: not divided by time or iterations).
-  state.counters["steps"] = static_cast<double>(HeapTask::kBatch);
+  // A first batch of each fills the caches and, for the mixed workload, the live objects.
+  run(c.device);
+  run(c.host);
+  Best best;
+  for (int round = 0; round < kRounds; ++round) {
+    best.device = std::min(best.device, run(c.device));
+    best.host = std::min(best.host, run(c.host));
+  }
+  return best;
 }
 
 // The kernel lock alone, uncontended: the device heap takes it once per new and once per delete.
-void kernelLockAlone(benchmark::State& state) {
+void lockSteps(std::size_t steps) {
   r50::KernelLock& lock = r50::kernelLock();
-  for (auto _ : state) {
+  for (std::size_t n = 0; n < steps; ++n) {
     lock.enter();
+    benchmark::ClobberMemory();
     lock.leave();
   }
-  state.SetItemsProcessed(state.iterations());
 }
 
-// Keeps the time per step of every run, besides printing the usual table.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
-        continue;
-      }
-      const double steps = static_cast<double>(run.iterations) *
-                           (run.counters.count("steps") ? run.counters.at("steps").value : 1.0);
-      // Batches on a task report their processor time as their time; the benchmark's own thread
-      // reports its processor time beside the real time.
-      const bool onTask = run.counters.count("steps") != 0;
-      const double seconds =
-          (onTask ? run.real_accumulated_time : run.cpu_accumulated_time) / steps;
-      auto [it, fresh] = secondsPerStep.emplace(run.run_name.function_name, seconds);
-      if (!fresh && seconds < it->second) it->second = seconds;  // best of the repetitions
-    }
-    ConsoleReporter::ReportRuns(runs);
+double bestLockNs(bool onTask) {
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    const double seconds = onTask ? HeapTask::instance().run(&lockSteps) : runHere(&lockSteps);
+    best = std::min(best, seconds * 1e9 / static_cast<double>(kBatch));
   }
-
-  std::map<std::string, double> secondsPerStep;
-};
+  return best;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An argument picks the workloads whose label contains it (for a profiler, say).
+  const char* only = argc > 1 ? argv[1] : "";
   // The device runs with its kernel lock enabled; so does the measurement.
   r50::kernelLock().enable();
   // The emulator is a process of many threads, and the host allocator takes its locks only once
@@ -277,64 +269,37 @@ int main(int argc, char** argv) {
   secondThread.join();
   workload();
 
-  struct Pair {
-    const char* label;
-    const char* device;
-    const char* host;
+  // The benchmark's own thread first, before any kernel exists; then a task of a running kernel
+  // (the first batch on it makes the kernel), where the lock is bound to the tasks.
+  const double hostLock = bestLockNs(false);
+  const Comparison comparisons[] = {
+      comparison<true, false>("mixed 16..512"),
+      comparison<false, false>("new-delete pairs 16..512"),
+      comparison<true, true>("mixed 16..512, on a task"),
+      comparison<false, true>("new-delete pairs 16..512, on a task"),
   };
-  const Pair pairsMeasured[] = {
-      {"mixed 16..512", "device_heap/mixed", "host_allocator/mixed"},
-      {"new-delete pairs 16..512", "device_heap/pairs", "host_allocator/pairs"},
-      {"mixed 16..512, on a task", "device_heap_on_task/mixed", "host_allocator_on_task/mixed"},
-      {"new-delete pairs 16..512, on a task", "device_heap_on_task/pairs",
-       "host_allocator_on_task/pairs"},
-  };
-  benchmark::RegisterBenchmark("device_heap/mixed", mixed<DeviceHeapAllocator>)->Repetitions(3);
-  benchmark::RegisterBenchmark("host_allocator/mixed", mixed<HostAllocator>)->Repetitions(3);
-  benchmark::RegisterBenchmark("device_heap/pairs", pairs<DeviceHeapAllocator>)->Repetitions(3);
-  benchmark::RegisterBenchmark("host_allocator/pairs", pairs<HostAllocator>)->Repetitions(3);
-  benchmark::RegisterBenchmark("kernel_lock/enter_leave", kernelLockAlone)->Repetitions(3);
-  // From here on a kernel runs (made by the first of these): the lock is bound to its tasks.
-  benchmark::RegisterBenchmark("device_heap_on_task/mixed", onTask<DeviceHeapAllocator, true>)
-      ->UseManualTime()
-      ->Repetitions(3);
-  benchmark::RegisterBenchmark("host_allocator_on_task/mixed", onTask<HostAllocator, true>)
-      ->UseManualTime()
-      ->Repetitions(3);
-  benchmark::RegisterBenchmark("device_heap_on_task/pairs", onTask<DeviceHeapAllocator, false>)
-      ->UseManualTime()
-      ->Repetitions(3);
-  benchmark::RegisterBenchmark("host_allocator_on_task/pairs", onTask<HostAllocator, false>)
-      ->UseManualTime()
-      ->Repetitions(3);
-  benchmark::RegisterBenchmark("kernel_lock_on_task/enter_leave", lockOnTask)
-      ->UseManualTime()
-      ->Repetitions(3);
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  for (const Pair& pair : pairsMeasured) {
-    const auto device = reporter.secondsPerStep.find(pair.device);
-    const auto host = reporter.secondsPerStep.find(pair.host);
-    if (device == reporter.secondsPerStep.end() || host == reporter.secondsPerStep.end()) continue;
-    std::printf("ratio device_heap/host_allocator (%s): %.2f (target %.1f or less)\n", pair.label,
-                device->second / host->second, kTargetRatio);
+  std::printf("%-40s %14s %14s\n", "workload (best batch, per step)", "device heap", "host");
+  Best results[std::size(comparisons)];
+  for (std::size_t i = 0; i < std::size(comparisons); ++i) {
+    if (std::strstr(comparisons[i].label, only) == nullptr) continue;
+    results[i] = measure(comparisons[i]);
+    std::printf("%-40s %11.2f ns %11.2f ns\n", comparisons[i].label, results[i].device,
+                results[i].host);
   }
-  const auto lock = reporter.secondsPerStep.find("kernel_lock/enter_leave");
-  if (lock != reporter.secondsPerStep.end()) {
-    std::printf("kernel lock enter+leave: %.1f ns (taken once per new and once per delete)\n",
-                lock->second * 1e9);
+  const double taskLock = bestLockNs(true);
+  for (std::size_t i = 0; i < std::size(comparisons); ++i) {
+    if (std::strstr(comparisons[i].label, only) == nullptr) continue;
+    std::printf("ratio device_heap/host_allocator (%s): %.2f (target %.1f or less)\n",
+                comparisons[i].label, results[i].device / results[i].host, kTargetRatio);
   }
-  const auto taskLock = reporter.secondsPerStep.find("kernel_lock_on_task/enter_leave");
-  if (taskLock != reporter.secondsPerStep.end()) {
-    std::printf("kernel lock enter+leave on the running task: %.1f ns\n", taskLock->second * 1e9);
-  }
+  std::printf("kernel lock enter+leave on the benchmark's thread: %.1f ns (once per new and once "
+              "per delete)\n",
+              hostLock);
+  std::printf("kernel lock enter+leave on the running task: %.1f ns\n", taskLock);
   std::printf("device heap: %d bytes in use at the end, peak %d, arena grown to %zu bytes\n",
               r50::deviceHeap().bytesInUse(), r50::deviceHeap().peakBytesInUse(),
               r50::deviceHeap().arenaBytesUsed());
-  return 0;
+  std::fflush(nullptr);
+  // The kernel's threads live as long as the process.
+  std::_Exit(0);
 }

@@ -17,6 +17,7 @@ Kernel::Kernel(platform::Platform& platform) : platform_(platform), lock_(kernel
     std::abort();
   }
   theKernel = this;
+  lock_.attach(platform_.threads);
 }
 
 Kernel& Kernel::instance() {
@@ -169,6 +170,8 @@ bool Kernel::beginHostCall() {
   from.thread_->disallow();
   next->thread_->allow();
   lock_.leave();
+  // Outside device code the thread enters the kernel lock as interrupt sources do.
+  platform::thisTaskSection = nullptr;
   return true;
 }
 
@@ -186,6 +189,7 @@ void Kernel::endHostCall(bool leftDeviceCode) {
   makeReady(*self);
   leaveInterrupt();
   self->thread_->waitForTurn();
+  platform::thisTaskSection = &self->section_;
 }
 
 void Kernel::enterInterrupt() {

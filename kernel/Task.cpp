@@ -19,13 +19,19 @@ Task::Task(std::uint8_t priority, TaskEntry entry, std::uint32_t stackSize, cons
       argument_(argument),
       stackSize_(stackSize),
       name_(name) {
-  thread_ = Kernel::instance().threads().createTaskThread(name, stackSize, [this] { run(); });
+  Kernel& kernel = Kernel::instance();
+  thread_ = kernel.threads().createTaskThread(name, stackSize, [this] { run(); });
+  section_.thread = thread_.get();
+  kernel.lock().addTaskSection(section_);
 }
 
 void Task::run() {
   taskOfThisThread = this;
+  platform::thisTaskSection = &section_;
   entry_(argument_);
   Kernel::instance().exitTask();
+  // The thread ends here: it no longer runs device code.
+  platform::thisTaskSection = nullptr;
 }
 
 }  // namespace r50

@@ -5,6 +5,7 @@
 
 #include "foundation/DeviceHeap.h"
 #include "foundation/SharedHandle.h"
+#include "platform/KernelSection.h"
 #include "platform/TaskThread.h"
 #include "kernel/WaiterList.h"
 
@@ -50,6 +51,8 @@ class Task : public HeapObject {
   void run();
 
   std::unique_ptr<platform::TaskThread> thread_;
+  // The task's count of kernel operations it is inside, kept for the kernel lock.
+  platform::TaskSection section_;
   SharedHandle<WaiterNode> waiterNode_;
   TaskState state_ = TaskState::New;
   WaitReason waitReason_ = WaitReason::None;

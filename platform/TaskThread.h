@@ -25,6 +25,10 @@ class TaskThread {
   // Called from another host thread: takes the permission away and stops the thread wherever it
   // is, even in the middle of a computation. Returns once the thread has stopped.
   virtual void suspend() = 0;
+
+  // Called on the thread itself, after the park signal found it inside a kernel operation and let
+  // it finish that operation: stops the thread now if it is still suspended.
+  virtual void stopIfSuspended() = 0;
 };
 
 }  // namespace r50::platform

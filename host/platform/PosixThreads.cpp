@@ -1,6 +1,9 @@
 #include "host/platform/PosixThreads.h"
 
+#include <linux/membarrier.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <mutex>
 
 #include "host/platform/Futex.h"
+#include "platform/KernelSection.h"
 
 namespace r50::platform {
 
@@ -124,12 +128,23 @@ void PosixTaskThread::parkHere() {
   }
 }
 
+void PosixTaskThread::stopIfSuspended() { parkHere(); }
+
 // Runs on the task thread, wherever it was. It only touches atomics and the futex call, so it is
 // safe at any point of the interrupted code. A late signal that finds the thread allowed to run
-// returns at once.
+// returns at once. Inside a kernel operation it only leaves a note in the task's section: the
+// thread stops as it leaves the operation (stopIfSuspended). The section is the thread's own, so
+// program order is all the ordering this read needs.
 void PosixTaskThread::onParkSignal(int) {
   int savedErrno = errno;
-  if (PosixTaskThread* self = currentTaskThread) self->parkHere();
+  if (PosixTaskThread* self = currentTaskThread) {
+    TaskSection* section = thisTaskSection;
+    if (section != nullptr && section->depth.load(std::memory_order_relaxed) != 0) {
+      section->parkDeferred.store(1, std::memory_order_relaxed);
+    } else {
+      self->parkHere();
+    }
+  }
   errno = savedErrno;
 }
 
@@ -148,6 +163,16 @@ std::unique_ptr<TaskThread> PosixThreads::createTaskThread(const char* name,
                                                            std::size_t stackBytes,
                                                            std::function<void()> body) {
   return std::make_unique<PosixTaskThread>(name, stackBytes, std::move(body));
+}
+
+bool PosixThreads::fenceAllThreads() {
+  // Registered once for the process; a kernel or a sandbox without the call says so then.
+  static const bool available = [] {
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+           syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  }();
+  return available && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
 
 void PosixThreads::startHostThread(const char* name, std::function<void()> body) {

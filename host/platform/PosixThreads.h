@@ -28,6 +28,7 @@ class PosixTaskThread final : public TaskThread {
   void disallow() override;
   void waitForTurn() override;
   void suspend() override;
+  void stopIfSuspended() override;
 
   // The signal that parks a task thread; blocked on every other thread.
   static int parkSignal();
@@ -59,6 +60,8 @@ class PosixThreads final : public ThreadFactory {
   std::unique_ptr<TaskThread> createTaskThread(const char* name, std::size_t stackBytes,
                                                std::function<void()> body) override;
   void startHostThread(const char* name, std::function<void()> body) override;
+  // Through the kernel's membarrier call, on kernels that have it.
+  bool fenceAllThreads() override;
 };
 
 }  // namespace r50::platform

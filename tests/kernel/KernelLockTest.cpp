@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <thread>
 
+#include "kernel/BlockingHostCall.h"
+#include "kernel/EventFlags.h"
 #include "kernel/Kernel.h"
 #include "kernel/KernelLock.h"
 #include "tests/support/DeviceScenario.h"
@@ -69,6 +73,85 @@ TEST(KernelLockOnARunningKernel, RealTimeTicksWaitWhileATaskIsInsideAKernelOpera
     s.run(main, 10000, false);
   });
   EXPECT_EQ(log, (std::vector<std::string>{"no tick while held", "ticks caught up"}));
+}
+
+// Every way into the kernel lock at once, on a running kernel in real time: two tasks handing the
+// processor to each other inside kernel operations, a task going out to blocking host calls and
+// back, a task that finishes, interrupt brackets from the tick and from this thread, and this
+// thread taking the lock outside any bracket. Each adds to one plain counter inside the lock,
+// slowly (read, wait, write), so that two threads inside at once lose an addition.
+namespace everyWayIn {
+std::uint64_t counter = 0;  // guarded by the kernel lock alone
+std::atomic<std::uint64_t> added{0};
+std::atomic<int> tasksDone{0};
+
+// The caller holds the kernel lock.
+void addSlowly() {
+  const std::uint64_t seen = counter;
+  for (int i = 0; i < 300; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
+  counter = seen + 1;
+  added.fetch_add(1, std::memory_order_relaxed);
+}
+
+void addInside() {
+  KernelLock::Guard guard(kernelLock());
+  addSlowly();
+  KernelLock::Guard nested(kernelLock());
+  addSlowly();
+}
+}  // namespace everyWayIn
+
+TEST(KernelLockOnARunningKernel, EveryWayInKeepsEveryOtherOut) {
+  using namespace everyWayIn;
+  auto log = runKernelScenario(TimeBase::Real, [](KernelScenario& s) {
+    constexpr int kRounds = 3000;
+    static EventFlags turn(1);
+    Task& main = s.makeTask("Main", 200, [&s] {
+      Kernel& kernel = s.kernel();
+      kernel.startTask(s.makeIdleTask());
+      // Ping waits for Pong every round: each set() hands the processor over inside it.
+      kernel.startTask(s.makeTask("Ping", 120, [] {
+        for (int round = 0; round < kRounds; ++round) {
+          addInside();
+          turn.wait();
+        }
+        tasksDone.fetch_add(1);
+      }));
+      kernel.startTask(s.makeTask("Pong", 110, [] {
+        for (int round = 0; round < kRounds; ++round) {
+          addInside();
+          turn.set(1);
+        }
+        tasksDone.fetch_add(1);
+      }));
+      kernel.startTask(s.makeTask("Caller", 130, [] {
+        for (int call = 0; call < 200; ++call) {
+          addInside();
+          BlockingHostCall hostCall;
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        tasksDone.fetch_add(1);
+      }));
+      addInside();
+    });
+    s.run(main, 0, false);
+    // Interrupts and plain entries from this host thread until the tasks are through.
+    for (int spent = 0; tasksDone.load() < 3 && spent < 60000; ++spent) {
+      {
+        Kernel::Interrupt interrupt(s.kernel());
+        addSlowly();
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      {
+        KernelLock::Guard guard(s.kernel().lock());
+        addSlowly();
+      }
+    }
+    s.log(tasksDone.load() == 3 ? "tasks done" : "tasks stuck");
+    Kernel::Interrupt interrupt(s.kernel());
+    s.log(counter == added.load() ? "no addition lost" : "additions lost");
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"tasks done", "no addition lost"}));
 }
 
 }  // namespace
