@@ -150,13 +150,18 @@ inline DeviceHeap::Offset DeviceHeap::unpark(Arena a, unsigned list) {
 
 // A request of a fast size takes the chunk parked last on its list, or on the list of chunks 8
 // bytes larger (too little to split, as with the bins); anything else goes to the bins.
-inline DeviceHeap::Offset DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
+// The chunk's size comes back with it: a fast list's is known without reading the chunk.
+inline DeviceHeap::Taken DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
   if (size <= kFastChunkBytes) {
     const unsigned list = size >> 3;
     const std::uint64_t parked = fastMap_ >> list;
-    if ((parked & 3) != 0) return unpark(a, list + static_cast<unsigned>(~parked & 1));
+    if ((parked & 3) != 0) {
+      const unsigned from = list + static_cast<unsigned>(~parked & 1);
+      return {unpark(a, from), 8 * from};
+    }
   }
-  return allocateFromBins(a, size);
+  const Offset chunk = allocateFromBins(a, size);
+  return {chunk, chunk == 0 ? 0 : a.sizeOf(chunk)};
 }
 
 DeviceHeap::Offset DeviceHeap::allocateFromBins(Arena a, std::uint32_t size) {
@@ -381,7 +386,7 @@ void* DeviceHeap::allocate(std::size_t n) {
   const auto size = static_cast<std::uint32_t>(chunkSizeFor(n));
   const Arena a = words();
   KernelLock::Guard guard(lock_);
-  const Offset chunk = allocateChunk(a, size);
+  const Offset chunk = allocateChunk(a, size).chunk;
   return chunk == 0 ? nullptr : a.base + chunk + 8;
 }
 
@@ -404,10 +409,11 @@ void* DeviceHeap::newObject(std::size_t size) {
   Offset chunk;
   {
     KernelLock::Guard guard(lock_);
-    chunk = allocateChunk(a, chunkSize);
+    const Taken taken = allocateChunk(a, chunkSize);
+    chunk = taken.chunk;
     if (chunk == 0) return nullptr;
     // A chunk up to 15 bytes larger may have been taken whole; its full size is in use.
-    bytesInUse_ += static_cast<std::int32_t>(a.sizeOf(chunk));
+    bytesInUse_ += static_cast<std::int32_t>(taken.size);
     if (bytesInUse_ > peakBytesInUse_) peakBytesInUse_ = bytesInUse_;
     neededBytesInUse_ += static_cast<std::int32_t>(chunkSize);
     if (neededBytesInUse_ > peakNeededBytesInUse_) peakNeededBytesInUse_ = neededBytesInUse_;

@@ -184,7 +184,11 @@ class DeviceHeap {
 
   Arena words() const { return Arena{base_}; }
   Offset chunkOf(const void* payload) const;
-  Offset allocateChunk(Arena a, std::uint32_t size);
+  struct Taken {
+    Offset chunk;  // 0 when nothing could serve the request
+    std::uint32_t size;
+  };
+  Taken allocateChunk(Arena a, std::uint32_t size);
   Offset unpark(Arena a, unsigned list);
   Offset allocateFromBins(Arena a, std::uint32_t size);
   Offset searchBins(Arena a, unsigned index, std::uint32_t size);

@@ -36,7 +36,8 @@ bool KernelLock::isHeldByCaller() const {
 std::uint16_t KernelLock::nesting() const {
   const platform::TaskSection* section = taskPath_ ? platform::thisTaskSection : nullptr;
   if (section != nullptr) {
-    return static_cast<std::uint16_t>(section->depth.load(std::memory_order_relaxed));
+    return static_cast<std::uint16_t>(section->depth.load(std::memory_order_relaxed) &
+                                      (kThroughSpinLock - 1));
   }
   return owner_.load(std::memory_order_relaxed) == callerId() ? nesting_ : 0;
 }
@@ -52,12 +53,25 @@ void KernelLock::enterThroughSpinLock(platform::TaskSection* section) {
   acquire();
   owner_.store(self, std::memory_order_relaxed);
   if (section != nullptr) {
-    section->depth.store(1, std::memory_order_relaxed);
+    section->depth.store(kThroughSpinLock | 1, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
   } else {
     nesting_ = 1;
   }
   closeGate(section);
+}
+
+void KernelLock::leaveTaskOtherwise(platform::TaskSection& section, std::uint32_t depth) {
+  kernelCheck((depth & (kThroughSpinLock - 1)) != 0,
+              "the kernel lock was left by a thread that does not hold it");
+  if (depth != (kThroughSpinLock | 1)) {
+    section.depth.store(depth - 1, std::memory_order_relaxed);
+    return;
+  }
+  releaseSpinLock();
+  section.depth.store(0, std::memory_order_release);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (section.parkDeferred.load(std::memory_order_relaxed) != 0) takeUpDeferredPark(section);
 }
 
 void KernelLock::closeGate(const platform::TaskSection* own) {

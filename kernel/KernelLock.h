@@ -75,16 +75,16 @@ class KernelLock {
     platform::TaskSection* section = taskPath_ ? platform::thisTaskSection : nullptr;
     if (section != nullptr) {
       const std::uint32_t depth = section->depth.load(std::memory_order_relaxed);
-      kernelCheck(depth != 0, "the kernel lock was left by a thread that does not hold it");
-      if (depth == 1 && owner_.load(std::memory_order_relaxed) == callerId()) releaseSpinLock();
-      // Release: whatever the task changed inside is seen by a closer that reads the 0.
-      section->depth.store(depth - 1, std::memory_order_release);
-      if (depth == 1) {
+      if (depth == 1) [[likely]] {
+        // Release: whatever the task changed inside is seen by a closer that reads the 0.
+        section->depth.store(0, std::memory_order_release);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (section->parkDeferred.load(std::memory_order_relaxed) != 0) [[unlikely]] {
           takeUpDeferredPark(*section);
         }
+        return;
       }
+      leaveTaskOtherwise(*section, depth);
       return;
     }
     kernelCheck(owner_.load(std::memory_order_relaxed) == callerId() && nesting_ > 0,
@@ -118,11 +118,16 @@ class KernelLock {
   }
 
   void enterThroughSpinLock(platform::TaskSection* section);
+  // A task leaving a nested operation, or the outermost one it entered through the spin lock.
+  void leaveTaskOtherwise(platform::TaskSection& section, std::uint32_t depth);
   void releaseSpinLock();
   void stepBackOut(platform::TaskSection& section);
   void takeUpDeferredPark(platform::TaskSection& section);
   void closeGate(const platform::TaskSection* own);
   void acquire();
+
+  // Added to a task's depth while it holds the spin lock.
+  static constexpr std::uint32_t kThroughSpinLock = 0x10000;
 
   // The spin lock: 0 free, 1 held.
   std::atomic<int> state_{0};

@@ -27,14 +27,18 @@ TEST(BlockingHostCallInRealTime, OtherTasksRunWhileTheCallWaitsAndTheTaskComesBa
       Kernel& k = s.kernel();
       k.startTask(s.makeIdleTask());
       Task& saver = s.makeTask("Saver", 160, [&s] {
+        // Logged once back: outside device code the thread runs alongside Main, so a log entry
+        // made there could land before or after Main's.
+        bool left = false;
         {
           BlockingHostCall call;
-          s.log(call.leftDeviceCode() ? "Saver left device code" : "Saver kept the processor");
+          left = call.leftDeviceCode();
           const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
           while (!mainRan.load() && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
         }
+        s.log(left ? "Saver left device code" : "Saver kept the processor");
         s.log(mainRan.load() ? "Saver back after Main ran" : "Saver back, Main never ran");
         queueDirectory().send(mainQueue.id(), SharedHandle<Message>(new Message(42, 1)));
         s.log("Saver done");
@@ -50,7 +54,7 @@ TEST(BlockingHostCallInRealTime, OtherTasksRunWhileTheCallWaitsAndTheTaskComesBa
     });
     s.run(main, 10000, false);
   });
-  EXPECT_THAT(log, ElementsAre("Saver left device code", "Main runs, Saver in its host call",
+  EXPECT_THAT(log, ElementsAre("Main runs, Saver in its host call", "Saver left device code",
                                "Saver back after Main ran", "Saver done", "Main woken"));
 }
 
