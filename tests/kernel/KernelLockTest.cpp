@@ -57,9 +57,11 @@ TEST(KernelLockOnARunningKernel, RealTimeTicksWaitWhileATaskIsInsideAKernelOpera
     Task& main = s.makeTask("Main", 100, [&s] {
       s.kernel().startTask(s.makeIdleTask());
       s.kernel().clock().idle(100);  // let the tick get going
+      s.kernel().lock().enter();
+      s.kernel().lock().enter();
+      // Read inside: a tick that was already on its way when the task asked for the lock is
+      // finished before the task gets in, and is not one that came while the lock was held.
       const std::uint32_t before = s.tick().tickCount();
-      s.kernel().lock().enter();
-      s.kernel().lock().enter();
       s.kernel().clock().compute(200);
       const std::uint32_t during = s.tick().tickCount() - before;
       s.kernel().lock().leave();
