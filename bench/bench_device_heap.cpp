@@ -137,7 +137,7 @@ double threadSeconds() {
 // so that both meet the machine in the same state (its clock speed, the other work on it), and
 // the best batch of each kind counts.
 constexpr std::size_t kBatch = std::size_t{1} << 14;
-constexpr int kRounds = 60;
+constexpr int kRounds = 150;
 
 using Batch = void (*)(std::size_t steps);
 

@@ -138,26 +138,24 @@ void DeviceHeap::placeInBin(Arena a, Offset chunk, std::uint32_t size) {
 
 // --- allocation ---------------------------------------------------------------------------------
 
-// Takes the first chunk off a fast list that is not empty.
-inline DeviceHeap::Offset DeviceHeap::unpark(Arena a, unsigned list) {
-  const Offset chunk = fastLists_[list];
-  const Offset next = a.forward(chunk);
-  fastLists_[list] = next;
-  if (next == 0) fastMap_ &= ~(std::uint64_t{1} << list);
+// Takes `chunk`, the first chunk, off a fast list. The list's bit in the map stays set: clearing
+// it here would make every request wait for the one before it to finish with the map.
+inline DeviceHeap::Offset DeviceHeap::unpark(Arena a, unsigned list, Offset chunk) {
+  fastLists_[list] = a.forward(chunk);
   a.setHead(chunk, a.head(chunk) & ~kParked);
   return chunk;
 }
 
 // A request of a fast size takes the chunk parked last on its list, or on the list of chunks 8
-// bytes larger (too little to split, as with the bins); anything else goes to the bins.
-// The chunk's size comes back with it: a fast list's is known without reading the chunk.
+// bytes larger (too little to split, as with the bins); anything else goes to the bins. Which of
+// the two lists holds a chunk changes from one request to the next, so the choice is made without
+// a branch. The chunk's size comes back with it: a fast list's is known without reading the chunk.
 inline DeviceHeap::Taken DeviceHeap::allocateChunk(Arena a, std::uint32_t size) {
   if (size <= kFastChunkBytes) {
     const unsigned list = size >> 3;
-    const std::uint64_t parked = fastMap_ >> list;
-    if ((parked & 3) != 0) {
-      const unsigned from = list + static_cast<unsigned>(~parked & 1);
-      return {unpark(a, from), 8 * from};
+    const unsigned from = fastLists_[list] != 0 ? list : list + 1;
+    if (const Offset chunk = fastLists_[from]; chunk != 0) {
+      return {unpark(a, from, chunk), 8 * from};
     }
   }
   const Offset chunk = allocateFromBins(a, size);
@@ -552,15 +550,16 @@ bool DeviceHeap::checkArena() const {
   return binned == freeChunks;
 }
 
-// Every fast list holds parked chunks of its size only, the map shows exactly the non-empty
-// lists, and together the lists hold all `parked` chunks of the arena walk, each once: a chunk
+// Every fast list holds parked chunks of its size only, the map covers every non-empty list, the
+// list past the last stays empty, and together the lists hold all `parked` chunks of the arena walk, each once: a chunk
 // met twice would make its list a cycle, which the step count stops.
 bool DeviceHeap::checkFastLists(std::uint32_t parked) const {
   const Arena a = words();
+  if (fastLists_[kFastListCount] != 0) return false;
   std::uint32_t listed = 0;
   for (unsigned list = 0; list < kFastListCount; ++list) {
     const bool mapped = (fastMap_ >> list & 1) != 0;
-    if (mapped != (fastLists_[list] != 0)) return false;
+    if (fastLists_[list] != 0 && !mapped) return false;
     for (Offset chunk = fastLists_[list]; chunk != 0; chunk = a.forward(chunk)) {
       if (++listed > parked) return false;
       if (chunk < kChunkStart || chunk >= top_ || chunk % kAlignment != 0) return false;

@@ -189,7 +189,7 @@ class DeviceHeap {
     std::uint32_t size;
   };
   Taken allocateChunk(Arena a, std::uint32_t size);
-  Offset unpark(Arena a, unsigned list);
+  Offset unpark(Arena a, unsigned list, Offset chunk);
   Offset allocateFromBins(Arena a, std::uint32_t size);
   Offset searchBins(Arena a, unsigned index, std::uint32_t size);
   void growArena(Arena a, std::uint32_t size);
@@ -210,8 +210,11 @@ class DeviceHeap {
   std::int32_t peakBytesInUse_ = 0;
   std::int32_t neededBytesInUse_ = 0;
   std::int32_t peakNeededBytesInUse_ = 0;
-  std::uint64_t fastMap_ = 0;  // one bit per non-empty fast list
-  Offset fastLists_[kFastListCount] = {};
+  // One bit per fast list that may hold a chunk: set when a chunk is parked, cleared only when
+  // the lists are emptied into the bins. A clear bit means an empty list.
+  std::uint64_t fastMap_ = 0;
+  // The fast lists, and one more that stays empty: the list 8 bytes above the largest fast size.
+  Offset fastLists_[kFastListCount + 1] = {};
 };
 
 // The firmware's heap: a static arena of kArenaBytes of chunk space (untouched pages cost the
