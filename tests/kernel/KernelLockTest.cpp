@@ -103,11 +103,14 @@ void addInside() {
 }
 }  // namespace everyWayIn
 
+// The running task enters on its own path when the host can fence all threads, and through the
+// spin lock like everyone else when it cannot; either way no two threads are ever inside.
 TEST(KernelLockOnARunningKernel, EveryWayInKeepsEveryOtherOut) {
   using namespace everyWayIn;
-  auto log = runKernelScenario(TimeBase::Real, [](KernelScenario& s) {
+  const auto scenario = [](KernelScenario& s) {
     constexpr int kRounds = 3000;
     static EventFlags turn(1);
+    s.log(s.kernel().lock().hasTaskPath() ? "tasks on their own path" : "tasks on the spin lock");
     Task& main = s.makeTask("Main", 200, [&s] {
       Kernel& kernel = s.kernel();
       kernel.startTask(s.makeIdleTask());
@@ -152,8 +155,11 @@ TEST(KernelLockOnARunningKernel, EveryWayInKeepsEveryOtherOut) {
     s.log(tasksDone.load() == 3 ? "tasks done" : "tasks stuck");
     Kernel::Interrupt interrupt(s.kernel());
     s.log(counter == added.load() ? "no addition lost" : "additions lost");
-  });
-  EXPECT_EQ(log, (std::vector<std::string>{"tasks done", "no addition lost"}));
+  };
+  EXPECT_EQ(runKernelScenario(TimeBase::Real, scenario),
+            (std::vector<std::string>{"tasks on their own path", "tasks done", "no addition lost"}));
+  EXPECT_EQ(runKernelScenarioUnfenced(TimeBase::Real, scenario),
+            (std::vector<std::string>{"tasks on the spin lock", "tasks done", "no addition lost"}));
 }
 
 }  // namespace

@@ -12,6 +12,23 @@ namespace r50::test {
 
 namespace {
 
+// The host's threads, but without the fence across all of them.
+class UnfencedThreads final : public platform::ThreadFactory {
+ public:
+  explicit UnfencedThreads(platform::ThreadFactory& threads) : threads_(threads) {}
+  std::unique_ptr<platform::TaskThread> createTaskThread(const char* name, std::size_t stackBytes,
+                                                         std::function<void()> body) override {
+    return threads_.createTaskThread(name, stackBytes, std::move(body));
+  }
+  void startHostThread(const char* name, std::function<void()> body) override {
+    threads_.startHostThread(name, std::move(body));
+  }
+  bool fenceAllThreads() override { return false; }
+
+ private:
+  platform::ThreadFactory& threads_;
+};
+
 struct TaskBody {
   std::function<void()> body;
   static void entry(void* argument) { static_cast<TaskBody*>(argument)->body(); }
@@ -21,13 +38,21 @@ struct TaskBody {
 
 const char* nameOf(TimeBase time) { return time == TimeBase::Real ? "RealTime" : "VirtualTime"; }
 
-KernelScenario::KernelScenario(TimeBase time)
+KernelScenario::KernelScenario(TimeBase time, bool threadsFence)
     : host_(time) {
   // This thread acts at given device times: it must be known to the clock before anything runs.
   sleeper_ = host_.clock().createSleeper();
   events_ = std::make_unique<Event[]>(kMaxEvents);
   kernelLock().enable();
-  kernel_ = new Kernel(host_.platform());
+  platform::Platform* platform = &host_.platform();
+  if (!threadsFence) {
+    unfencedThreads_ = std::make_unique<UnfencedThreads>(platform->threads);
+    unfencedPlatform_ = std::make_unique<platform::Platform>(platform::Platform{
+        *unfencedThreads_, platform->clock, platform->shell, platform->flash, platform->lcd,
+        platform->wave, platform->serial});
+    platform = unfencedPlatform_.get();
+  }
+  kernel_ = new Kernel(*platform);
   tick_ = new TickThread(*kernel_);
 }
 
@@ -112,13 +137,15 @@ std::string KernelScenario::collect() {
   return all;
 }
 
-std::vector<std::string> runKernelScenario(TimeBase time,
-                                           const std::function<void(KernelScenario&)>& scenario,
-                                           int timeLimitSeconds) {
+namespace {
+
+std::vector<std::string> runScenario(TimeBase time, bool threadsFence,
+                                     const std::function<void(KernelScenario&)>& scenario,
+                                     int timeLimitSeconds) {
   ChildOutcome outcome = runInChildProcess(
       [&](std::string& output) {
         // Never destroyed: the device's threads go on using it until the child ends.
-        auto* device = new KernelScenario(time);
+        auto* device = new KernelScenario(time, threadsFence);
         scenario(*device);
         output = device->collect();
       },
@@ -129,6 +156,19 @@ std::vector<std::string> runKernelScenario(TimeBase time,
   std::istringstream stream(outcome.output);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> runKernelScenario(TimeBase time,
+                                           const std::function<void(KernelScenario&)>& scenario,
+                                           int timeLimitSeconds) {
+  return runScenario(time, true, scenario, timeLimitSeconds);
+}
+
+std::vector<std::string> runKernelScenarioUnfenced(
+    TimeBase time, const std::function<void(KernelScenario&)>& scenario, int timeLimitSeconds) {
+  return runScenario(time, false, scenario, timeLimitSeconds);
 }
 
 }  // namespace r50::test

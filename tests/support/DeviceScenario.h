@@ -23,7 +23,9 @@ const char* nameOf(TimeBase time);
 // "name@ms") and whatever the tasks add.
 class KernelScenario {
  public:
-  explicit KernelScenario(TimeBase time);
+  // With `threadsFence` false the kernel runs on threads that cannot all be fenced at once, as on
+  // a host without membarrier: every thread then enters the kernel lock through its spin lock.
+  explicit KernelScenario(TimeBase time, bool threadsFence = true);
   KernelScenario(const KernelScenario&) = delete;
   KernelScenario& operator=(const KernelScenario&) = delete;
 
@@ -60,6 +62,8 @@ class KernelScenario {
   static void onTick(void* context, std::uint32_t deadline, TickSchedule::DutiesDue due);
 
   platform::HostPlatform host_;
+  std::unique_ptr<platform::ThreadFactory> unfencedThreads_;
+  std::unique_ptr<platform::Platform> unfencedPlatform_;
   std::unique_ptr<platform::Sleeper> sleeper_;
   std::atomic<bool> finished_{false};
   Kernel* kernel_ = nullptr;
@@ -77,5 +81,8 @@ class KernelScenario {
 std::vector<std::string> runKernelScenario(TimeBase time,
                                            const std::function<void(KernelScenario&)>& scenario,
                                            int timeLimitSeconds = 30);
+// The same on threads that cannot all be fenced at once.
+std::vector<std::string> runKernelScenarioUnfenced(
+    TimeBase time, const std::function<void(KernelScenario&)>& scenario, int timeLimitSeconds = 30);
 
 }  // namespace r50::test
