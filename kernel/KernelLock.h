@@ -33,8 +33,13 @@ namespace r50 {
 // whose gate load came after it finds the gate closed, steps back out and queues at the spin lock
 // instead. Leaving opens the gate and then frees the spin lock.
 //
-// A task that finds the gate closed, or a host that cannot fence all threads, enters through the
-// spin lock too, and closes the gate as any holder of the spin lock does.
+// A task that finds the gate closed enters through the spin lock too, and closes the gate as every
+// holder of the spin lock does. On a host that cannot fence all threads every thread, tasks
+// included, takes the spin lock and the gate is never used.
+//
+// The park signal that stops the running task for an interrupt never stops it inside a kernel
+// operation: its handler leaves a note in the task's section, and the task stops as it leaves
+// its outermost operation.
 class KernelLock {
  public:
   KernelLock() = default;
