@@ -6,24 +6,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/Checksums.h"
 #include "tests/host/ProgramRun.h"
+#include "tests/host/RunningProgram.h"
 
-extern char** environ;
 
 namespace {
 
@@ -31,79 +27,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-// The program running in the background, its output collected as it comes.
-class RunningProgram {
- public:
-  explicit RunningProgram(const std::vector<std::string>& arguments) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{R50EMU_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, R50EMU_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    reader_ = std::thread([this, out = fds[0]] {
-      std::array<char, 4096> buffer;
-      ssize_t n;
-      while ((n = read(out, buffer.data(), buffer.size())) > 0) {
-        std::lock_guard<std::mutex> guard(lock_);
-        output_.append(buffer.data(), static_cast<std::size_t>(n));
-      }
-      close(out);
-    });
-  }
-  ~RunningProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable()) reader_.join();
-  }
-
-  bool started() const { return pid_ > 0; }
-  std::string output() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return output_;
-  }
-  // The first line that starts with `start`, waiting for it at most `limit`; empty when none came.
-  std::string waitForLine(const std::string& start, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      const std::string text = output();
-      const std::size_t at = text.find(start);
-      if (at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
-        const std::size_t lineEnd = text.find('\n', at);
-        if (lineEnd != std::string::npos) return text.substr(at, lineEnd - at);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {};
-  }
-  // Asks the program to end as a user would (SIGTERM) and returns its exit status.
-  int terminate() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    const pid_t ended = waitpid(pid_, &status, 0);
-    pid_ = -1;
-    reader_.join();
-    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::thread reader_;
-  std::mutex lock_;
-  std::string output_;
-};
+using r50::test::RunningProgram;
 
 // What a terminal program does with a serial port: open it, raw, 115200 baud 8N1.
 int openLikeATerminal(const std::string& path) {

@@ -3,14 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,9 +19,9 @@
 #include "host/TerminationSignals.h"
 #include "host/platform/PosixFlashFile.h"
 #include "storage/DataStorage.h"
+#include "tests/host/RunningProgram.h"
 #include "tests/support/ChildProcess.h"
 
-extern char** environ;
 
 namespace {
 
@@ -36,42 +33,14 @@ struct ProgramRun {
   std::string output;
 };
 
-// Starts the program with `arguments`, its output (and errors) into a pipe; `whileRunning` is
-// called with its process id once it runs.
+// Runs the program with `arguments` to its end; `whileRunning` is called with its process id once
+// it runs.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& whileRunning = {}) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> all{R50EMU_PATH};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, R50EMU_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  ProgramRun run;
-  if (spawned != 0) {
-    close(fds[0]);
-    return run;
-  }
-  std::thread reader([&] {
-    std::array<char, 4096> buffer;
-    ssize_t n;
-    while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) run.output.append(buffer.data(), static_cast<std::size_t>(n));
-  });
-  if (whileRunning) whileRunning(pid);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  reader.join();
-  close(fds[0]);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  r50::test::RunningProgram program(arguments);
+  if (!program.started()) return {};
+  if (whileRunning) whileRunning(program.pid());
+  const int status = program.wait();
+  return {status, program.output()};
 }
 
 class PowerOff : public ::testing::Test {
