@@ -52,21 +52,15 @@ DurationResult readDuration(std::string_view text, bool bareMilliseconds) {
 
 std::optional<std::uint32_t> parseDuration(const std::string& text) { return readDuration(text).ms; }
 
+bool hasExtension(std::string_view file, std::string_view extension) {
+  if (file.size() <= extension.size()) return false;
+  const std::string_view end = file.substr(file.size() - extension.size());
+  return std::equal(end.begin(), end.end(), extension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
 namespace {
-
-bool endsWithPng(const std::string& file) {
-  if (file.size() <= 4) return false;
-  std::string extension = file.substr(file.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".png";
-}
-
-bool endsWithGif(const std::string& file) {
-  if (file.size() <= 4) return false;
-  std::string extension = file.substr(file.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".gif";
-}
 
 CommandLineResult failure(std::string error) { return {std::nullopt, std::move(error)}; }
 
@@ -109,7 +103,7 @@ const OptionRow kOptions[] = {
      "play a key script in a headless run (lines below)"},
     {"--screenshot", nullptr, "FILE.png", "a file name ending in .png", Applies::Headless,
      [](CommandLine& l, const std::string& v) {
-       if (!endsWithPng(v)) return "--screenshot: " + quoted(v) + " must end in .png";
+       if (!hasExtension(v, ".png")) return "--screenshot: " + quoted(v) + " must end in .png";
        l.screenshotFile = v;
        return std::string();
      },
@@ -124,7 +118,7 @@ const OptionRow kOptions[] = {
      "what was heard, silence in between, as long as the run"},
     {"--record", nullptr, "FILE.gif", "a file name ending in .gif", Applies::Headless,
      [](CommandLine& l, const std::string& v) {
-       if (!endsWithGif(v)) return "--record: " + quoted(v) + " must end in .gif";
+       if (!hasExtension(v, ".gif")) return "--record: " + quoted(v) + " must end in .gif";
        l.recordFile = v;
        return std::string();
      },

@@ -61,6 +61,10 @@ DurationResult readDuration(std::string_view text, bool bareMilliseconds = false
 // Parses a duration such as "30s" or "1500ms" into milliseconds.
 std::optional<std::uint32_t> parseDuration(const std::string& text);
 
+// True when a file name ends in `extension` (".png", say), in any case, after at least one other
+// character.
+bool hasExtension(std::string_view file, std::string_view extension);
+
 // Looks for the factory test words in the given arguments, case-sensitively and anywhere inside
 // an argument: "TEST" selects mode 1, "LCDTEST" mode 2, "TUNINGTEST" mode 3; the words are
 // looked for in that order and the last one found wins. Any test mode silences the alarms.

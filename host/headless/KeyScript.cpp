@@ -88,10 +88,6 @@ std::string_view withoutComment(std::string_view line) {
   return line;
 }
 
-bool endsWithPng(std::string_view file) {
-  return file.size() > 4 && equalsIgnoringCase(file.substr(file.size() - 4), ".png");
-}
-
 // Builds the timeline line by line, checking each line against the keys' state.
 class ScriptReader {
  public:
@@ -110,7 +106,7 @@ class ScriptReader {
       // The file name is the rest of the line, so that it may hold spaces.
       const std::string_view file = trim(line.substr(command.size()));
       if (file.empty()) return std::string(word) + " needs a file name ending in .png";
-      if (!endsWithPng(file)) return name + " file " + quoted(file) + " must end in .png";
+      if (!hasExtension(file, ".png")) return name + " file " + quoted(file) + " must end in .png";
       for (unsigned char c : file) {
         if (c < 0x20 || c == 0x7F) {
           return name + " file " + quoted(file) + " has a control character in its name";
