@@ -4,32 +4,15 @@
 // (R50_UPDATE_GOLDEN=1 writes it again; look at it before committing).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "tests/host/DemoFlash.h"
 #include "tests/host/GoldenScreen.h"
+#include "tests/host/ProgramRun.h"
 
 namespace {
-
-int run(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(R50EMU_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(DemoPopup, ADemoUnitShowsTheDemoModeNoticeInTheAlarmPopUp) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "demo_popup";
@@ -38,8 +21,9 @@ TEST(DemoPopup, ADemoUnitShowsTheDemoModeNoticeInTheAlarmPopUp) {
   const std::string flash = (folder / "flash.dat").string();
   const std::string picture = (folder / "demo_popup.png").string();
   r50::test::writeDemoFlash(flash);
-  std::string output;
-  ASSERT_EQ(run("--headless --flash " + flash + " --run-for 5s --screenshot " + picture, output), 0) << output;
+  const r50::test::ProgramRun r =
+      r50::test::runProgram("--headless --flash " + flash + " --run-for 5s --screenshot " + picture);
+  ASSERT_EQ(r.status, 0) << r.output;
   std::printf("demo pop-up: %s\n", picture.c_str());
 
   r50::test::expectGolden(picture, "demo_popup.png");
