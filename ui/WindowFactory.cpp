@@ -1,7 +1,5 @@
 #include "ui/WindowFactory.h"
 
-#include <array>
-
 #include "pages/chart/ChartPage.h"
 #include "pages/chart/DepthBox.h"
 #include "pages/data/DataBox.h"
@@ -16,14 +14,14 @@ namespace r50 {
 namespace {
 
 // The window classes built so far; the pages add their rows here as they are built.
-const std::array<WindowClassRow, 6> kUnitClasses = {{
+const WindowClassRow kUnitClasses[] = {
     {0, 0, 0, &EmptyPage::make},
     {0, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
     {0, DepthBox::kId, DepthBox::kId, &DepthBox::make},
     {0, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
     {1, PagesSelector::kId, PagesSelector::kId, &PagesSelector::make},
     {2, AlarmPopup::kId, AlarmPopup::kId, &AlarmPopup::make},
-}};
+};
 
 }  // namespace
 
