@@ -230,7 +230,7 @@ DeviceHeap::Offset DeviceHeap::allocateFromBins(Arena a, std::uint32_t size) {
   // may serve it instead.
   std::uint32_t topSize = a.sizeOf(top_);
   const bool topTooSmall = topSize < size + kMinChunk;
-  if (fastMap_ != 0 && (topTooSmall || size > kFastChunkBytes)) {
+  if ((topTooSmall || size > kFastChunkBytes) && anyParked()) {
     consolidate(a);
     return allocateFromBins(a, size);
   }
@@ -359,6 +359,16 @@ void DeviceHeap::mergeIntoBins(Arena a, Offset chunk, std::uint32_t header) {
   a.setHead(chunk, size | kPrevInUse);
   a.setFoot(chunk, size);
   if (!isLastRemainder) placeInBin(a, chunk, size);
+}
+
+// Whether any chunk is parked. The bits of lists found empty are cleared on the way.
+bool DeviceHeap::anyParked() {
+  for (std::uint64_t map = fastMap_; map != 0; map &= map - 1) {
+    const auto list = static_cast<unsigned>(std::countr_zero(map));
+    if (fastLists_[list] != 0) return true;
+    fastMap_ &= ~(std::uint64_t{1} << list);
+  }
+  return false;
 }
 
 // Empties every fast list into the bins. Parked neighbours merge in whatever order they come:

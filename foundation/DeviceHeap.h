@@ -196,6 +196,7 @@ class DeviceHeap {
   void releaseChunk(Arena a, Offset chunk, std::uint32_t header);
   void mergeIntoBins(Arena a, Offset chunk, std::uint32_t header);
   void placeInBin(Arena a, Offset chunk, std::uint32_t size);
+  bool anyParked();
   void consolidate(Arena a);
   bool checkArena() const;
   bool checkFastLists(std::uint32_t parked) const;
