@@ -58,7 +58,7 @@ void KernelLock::enterThroughSpinLock(platform::TaskSection* section) {
   } else {
     nesting_ = 1;
   }
-  closeGate(section);
+  if (taskPath_) closeGate(section);
 }
 
 void KernelLock::leaveTaskOtherwise(platform::TaskSection& section, std::uint32_t depth) {
@@ -75,7 +75,6 @@ void KernelLock::leaveTaskOtherwise(platform::TaskSection& section, std::uint32_
 }
 
 void KernelLock::closeGate(const platform::TaskSection* own) {
-  if (!taskPath_) return;
   gate_.store(1, std::memory_order_seq_cst);
   kernelCheck(threads_->fenceAllThreads(), "the host stopped fencing its threads");
   // A task inside a kernel operation is out within microseconds; one that was stopped by the host
