@@ -24,6 +24,7 @@
 #include "host/desktop/FaceplateArt.h"
 #include "host/desktop/FaceplateWindow.h"
 #include "host/desktop/HostKeyMap.h"
+#include "tests/host/HandClock.h"
 #include "tests/host/lcd/GifReading.h"
 
 namespace r50::desktop {
@@ -329,20 +330,9 @@ TEST_F(FaceplateWindowTest, ScaleAndMuteCommandsReachTheRunner) {
   EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
 }
 
-// A clock the test moves by hand.
-class HandClock final : public platform::Clock {
- public:
-  std::uint32_t milliseconds() const override { return now.load(); }
-  void idle(std::uint32_t) override {}
-  void compute(std::uint32_t) override {}
-  std::unique_ptr<platform::Sleeper> createSleeper(WakeOrder) override { return nullptr; }
-  bool isVirtual() const override { return false; }
-  std::atomic<std::uint32_t> now{0};
-};
-
 TEST_F(FaceplateWindowTest, RecordsAndSavesTheScreenOrSaysWhyNot) {
   QTemporaryDir folder;
-  HandClock clock;
+  r50::test::HandClock clock(false);
   EXPECT_FALSE(window_->recordAction()->isEnabled());  // no clock yet
   window_->setClock(&clock);
   EXPECT_TRUE(window_->recordAction()->isEnabled());

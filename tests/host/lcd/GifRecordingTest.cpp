@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "host/lcd/GifRecorder.h"
 #include "host/lcd/GifWriter.h"
 #include "host/lcd/LcdImage.h"
+#include "tests/host/HandClock.h"
 #include "tests/host/lcd/GifReading.h"
 
 namespace r50::lcd {
@@ -146,24 +146,13 @@ TEST(GifWriter, AFileThatCannotBeMadeIsReported) {
   EXPECT_NE(error.find("/nonexistent-folder/x.gif"), std::string::npos) << error;
 }
 
-// A clock the test moves by hand.
-class HandClock final : public platform::Clock {
- public:
-  std::uint32_t milliseconds() const override { return now.load(); }
-  void idle(std::uint32_t) override {}
-  void compute(std::uint32_t) override {}
-  std::unique_ptr<platform::Sleeper> createSleeper(WakeOrder) override { return nullptr; }
-  bool isVirtual() const override { return true; }
-  std::atomic<std::uint32_t> now{5000};
-};
-
 // The recorder starts with what the screen shows, takes every presented frame (more of them
 // than it has buffers) in order, at the time it was presented, and follows the colours the LCD
 // shows them in.
 TEST(GifRecorder, RecordsTheScreenFromStartToStop) {
   TempFolder folder;
   LcdImage lcd;
-  HandClock clock;
+  r50::test::HandClock clock(true, 5000);
   lcd.present(screen(0).data());
   std::string error;
   std::unique_ptr<GifRecorder> recorder =
