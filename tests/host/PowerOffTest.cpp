@@ -20,6 +20,7 @@
 #include "host/platform/PosixFlashFile.h"
 #include "storage/DataStorage.h"
 #include "tests/host/RunningProgram.h"
+#include "tests/host/ScratchFolder.h"
 #include "tests/support/ChildProcess.h"
 
 
@@ -43,24 +44,14 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::func
   return {status, program.output()};
 }
 
-class PowerOff : public ::testing::Test {
+class PowerOff : public r50::test::ScratchFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/r50-poweroff-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
   // Which bank of the flash file a load takes; the other bank is checked by wiping this one.
   r50::DataStorage::LoadedBank loadedBank(const std::string& file) {
     r50::platform::PosixFlashFile flash(file);
     r50::DataStorage store;
     return store.load(&flash);
   }
-
-  std::string folder_;
 };
 
 TEST_F(PowerOff, AScriptThatHoldsPwrPowersTheUnitOffASecondLaterWithItsSettingsSaved) {
