@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/CommandLine.h"
+#include "tests/host/ScratchFolder.h"
 #include "tests/support/ChildProcess.h"
 
 namespace r50::host {
@@ -217,16 +218,7 @@ TEST(CommandLine, MessagesShowArgumentsWithoutGarblingTheTerminal) {
   }
 }
 
-class SkinCheck : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/r50-skin-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
-};
+using SkinCheck = r50::test::ScratchFolder;
 
 // What is wrong with the skin is said before anything starts, without waiting on a pipe.
 TEST_F(SkinCheck, AnUnusableSkinIsNamedWithWhatIsWrong) {
