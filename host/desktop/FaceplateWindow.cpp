@@ -48,6 +48,15 @@ QList<QRgb> colourTable(const std::uint32_t* palette) {
   return table;
 }
 
+// Asks where to save a file; the name gets `extension` (".png", say) when it lacks it. Empty when
+// the user cancels.
+QString askSaveFile(QWidget* parent, const QString& title, const QString& suggested,
+                    const QString& filter, const QString& extension) {
+  const QString path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
+  if (path.isEmpty() || path.endsWith(extension, Qt::CaseInsensitive)) return path;
+  return path + extension;
+}
+
 }  // namespace
 
 FaceplateWindow::FaceplateWindow(FaceplateArt art, lcd::LcdImage& lcd, DeviceLink& device,
@@ -400,13 +409,9 @@ QString FaceplateWindow::keyHelpText() {
 }
 
 void FaceplateWindow::chooseScreenshotFile() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Screenshot"),
-                                                    QStringLiteral("r50-screen.png"),
-                                                    QStringLiteral("PNG pictures (*.png)"));
-  if (path.isEmpty()) return;
-  saveScreenshot(path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
-                     ? path
-                     : path + QStringLiteral(".png"));
+  const QString path = askSaveFile(this, QStringLiteral("Save Screenshot"), QStringLiteral("r50-screen.png"),
+                                   QStringLiteral("PNG pictures (*.png)"), QStringLiteral(".png"));
+  if (!path.isEmpty()) saveScreenshot(path);
 }
 
 bool FaceplateWindow::saveScreenshot(const QString& path) {
@@ -418,13 +423,9 @@ bool FaceplateWindow::saveScreenshot(const QString& path) {
 
 void FaceplateWindow::toggleRecording() {
   if (isRecording()) return stopRecording();
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Start Recording"),
-                                                    QStringLiteral("r50-screen.gif"),
-                                                    QStringLiteral("GIF animations (*.gif)"));
-  if (path.isEmpty()) return;
-  startRecording(path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
-                     ? path
-                     : path + QStringLiteral(".gif"));
+  const QString path = askSaveFile(this, QStringLiteral("Start Recording"), QStringLiteral("r50-screen.gif"),
+                                   QStringLiteral("GIF animations (*.gif)"), QStringLiteral(".gif"));
+  if (!path.isEmpty()) startRecording(path);
 }
 
 bool FaceplateWindow::startRecording(const QString& path) {
