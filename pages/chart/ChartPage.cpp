@@ -340,15 +340,19 @@ void ChartPage::keyRight(bool pressed) {
   FormWindow::keyRight(pressed);
 }
 
-// ENT or EXIT let go of ends the moving of the border (and takes the arrows away).
-void ChartPage::keyEnter(bool pressed) {
-  if (menuServer().paneResize()) {
-    if (!pressed) {
-      menuServer().setPaneResize(false);
-      requestRedraw();
-    }
-    return;
+// While the border moves, ENT or EXIT let go of ends the moving (and takes the arrows away); their
+// presses do nothing. True when the key was taken so.
+bool ChartPage::endResizeKey(bool pressed) {
+  if (!menuServer().paneResize()) return false;
+  if (!pressed) {
+    menuServer().setPaneResize(false);
+    requestRedraw();
   }
+  return true;
+}
+
+void ChartPage::keyEnter(bool pressed) {
+  if (endResizeKey(pressed)) return;
   FormWindow::keyEnter(pressed);
 }
 
@@ -361,13 +365,7 @@ void ChartPage::addMenuItems() {
 }
 
 void ChartPage::keyExit(bool pressed) {
-  if (menuServer().paneResize()) {
-    if (!pressed) {
-      menuServer().setPaneResize(false);
-      requestRedraw();
-    }
-    return;
-  }
+  if (endResizeKey(pressed)) return;
   if (!pressed && zoom_.cursorShown != 0) {
     zoom_.cursorShown = 0;
     chart::storeZoomState(zoom_);

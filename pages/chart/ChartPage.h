@@ -96,6 +96,7 @@ class ChartPage final : public FormWindow {
   void upDown(bool pressed, int direction);
   // Left and Right while the border between two panes is being moved.
   void resizeKey(bool pressed, int step);
+  bool endResizeKey(bool pressed);
   void followDepth();
   void applyOffsets();
   // The first row a zoomed view of `step` shows, in rows of that step: its offset less the lead.
