@@ -19,7 +19,7 @@
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowTable.h"
 
 namespace {
@@ -37,7 +37,7 @@ class ChartScene {
     graphicsRegistry().createSurface(320, 320, false, SurfaceScreen, screen_);
     table_.providerPresent(10);
     const WindowArgs args{WindowIdentity{0, 8, 1000}, WindowPlace{}, managerQueue_.id(), &lock_,
-                          makeShared<Canvas>(screen_, &graphicsRegistry()), &table_, 0};
+                          makeShared<Canvas>(screen_, &graphicsRegistry()), &table_, 0, {}};
     page_ = ChartPage::make(args);
     table_.registerWindow(*page_);
     page_->dispatch(WindowEvent::Activate);

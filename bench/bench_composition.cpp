@@ -116,7 +116,7 @@ struct Composer {
     wiring.graphics = registry.get();
     manager->wire(wiring);
     manager->start(*queue);
-    GroupManagerSender sender(queue->id());
+    GroupManagerClient sender(queue->id());
     sender.startInterface();
     for (std::uint32_t component : {DataStorageId, ModeServerId}) {
       queueDirectory().send(queue->id(), SharedHandle<Message>(new ProviderNotification(component, QueueId{1, 0}, {1, 0, 0})), 0);
@@ -130,7 +130,7 @@ struct Composer {
   }
   // One full composition: every window paints, the screen is presented.
   void compose() {
-    GroupManagerSender(queue->id()).requestRedraw(0);
+    GroupManagerClient(queue->id()).requestRedraw(0);
     pump();
   }
 

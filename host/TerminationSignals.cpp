@@ -36,7 +36,7 @@ bool requestDevicePowerOff() {
   if (!Kernel::exists()) return false;
   // The lookup and the send run under the kernel lock alone, as every interrupt does.
   Kernel::Interrupt bracket(Kernel::instance());
-  GroupManagerSender manager = GroupManagerSender::find();
+  GroupManagerClient manager = GroupManagerClient::find();
   if (manager.manager() == QueueId::none()) return false;
   return manager.shutdown() == ResultOk;
 }

@@ -377,7 +377,7 @@ void GroupManager::setLanguage(std::uint32_t language) {
   language_ = language;
   if (wiring_.menus != nullptr && menuClient_) wiring_.menus->closeMenus();
   if (wiring_.startup != nullptr) wiring_.startup->writeDefaultConfiguration(true);
-  GroupManagerSender(ownQueue_, ownQueue_).startInterface();
+  GroupManagerClient(ownQueue_, ownQueue_).startInterface();
 }
 
 // The power-off sequence: PWR held for a second, the window's Exit or close, or a request.

@@ -8,11 +8,11 @@
 #include "graphics/Surface.h"
 #include "kernel/Message.h"
 #include "kernel/QueueId.h"
-#include "servers/GroupManagerLinks.h"
+#include "servers/GroupManagerPorts.h"
 #include "servers/KeyCode.h"
 #include "servers/KeyMap.h"
-#include "ui/ManagedWindow.h"
-#include "ui/WindowIdentity.h"
+#include "servers/ManagedWindow.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 

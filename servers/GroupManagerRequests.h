@@ -7,8 +7,8 @@
 #include "kernel/ComponentId.h"
 #include "kernel/Message.h"
 #include "kernel/QueueId.h"
-#include "ui/ManagedWindow.h"
-#include "ui/WindowIdentity.h"
+#include "servers/ManagedWindow.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 
@@ -133,14 +133,14 @@ class WindowRefMessage final : public GroupManagerRequest {
 
 // Builds each request and posts it to the group manager's queue with the 12000 ms send time-out.
 // Results are those of the send; senders usually ignore them.
-class GroupManagerSender {
+class GroupManagerClient {
  public:
   static constexpr std::int32_t kSendTimeoutMs = 12000;
 
   // To the manager at `manager`, naming `from` as the sender.
-  explicit GroupManagerSender(QueueId manager, QueueId from = QueueId::none()) : manager_(manager), from_(from) {}
+  explicit GroupManagerClient(QueueId manager, QueueId from = QueueId::none()) : manager_(manager), from_(from) {}
   // To the manager registered in the component directory (none yet: every post fails).
-  static GroupManagerSender find(QueueId from = QueueId::none());
+  static GroupManagerClient find(QueueId from = QueueId::none());
 
   QueueId manager() const { return manager_; }
 

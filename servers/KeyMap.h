@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "servers/KeyCode.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 
 namespace r50 {
 

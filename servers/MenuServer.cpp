@@ -162,7 +162,7 @@ bool MenuServer::resizePanes(QueueId owner, int step, int limit) {
   ds.setItemName(mode, page, name);
   ds.setItemAttributeB(mode, page, orderKey);
   if (!written) return false;
-  GroupManagerSender(owner).setLayout(mode, page);
+  GroupManagerClient(owner).setLayout(mode, page);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include "foundation/HandleList.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
-#include "ui/WindowIdentity.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 

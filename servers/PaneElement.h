@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "storage/StorageElement.h"
-#include "ui/WindowIdentity.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 

@@ -9,9 +9,9 @@
 #include "kernel/Message.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
-#include "services/AlarmLinks.h"
+#include "services/AlarmsPorts.h"
 #include "services/AlarmTypes.h"
-#include "ui/WindowIdentity.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 

@@ -20,7 +20,9 @@ Audio* instance = nullptr;
 
 Audio::Audio(platform::WaveOutput* output) : output_(output) {}
 
-std::int32_t Audio::play(const SharedHandle<SoundProgram>& program, std::uint32_t mode) {
+std::int32_t Audio::play(const AudioProgramHandle& played, std::uint32_t mode) {
+  // Every program handed out here is a SoundProgram.
+  const SharedHandle<SoundProgram> program(static_cast<SoundProgram*>(played.get()));
   Mutex::Guard guard(mutex_);
   KernelLock::Guard kernel(kernelLock());
   if (mode == DoNotInterrupt && playing_ != 0) return kNoPlay;
@@ -47,6 +49,21 @@ void Audio::stop(std::int32_t playId) {
   if (playId == kNoPlay || playId != playId_) return;
   resetOutput();
   endProgram();
+}
+
+AudioProgramHandle Audio::builtInSound(int sound, int style) { return r50::builtInSound(sound, style); }
+
+AudioProgramHandle Audio::storedSound(const std::uint8_t* bytes, std::size_t length) {
+  return SoundProgram::parse(bytes, length);
+}
+
+AudioProgramHandle Audio::tones(const ToneStep* steps, int count) {
+  SharedHandle<SoundProgram> program = makeShared<SoundProgram>();
+  if (!program) return {};
+  for (int i = 0; i < count; ++i) {
+    if (!program->addTone(steps[i].frequency, steps[i].durationMs)) return {};
+  }
+  return program;
 }
 
 void Audio::setVolume(const SoundSettings& settings) {

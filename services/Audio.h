@@ -5,6 +5,7 @@
 #include "foundation/DeviceHeap.h"
 #include "foundation/SharedHandle.h"
 #include "kernel/Mutex.h"
+#include "servers/AudioPort.h"
 #include "services/SoundProgram.h"
 #include "services/SoundRenderer.h"
 #include "services/SoundSettings.h"
@@ -25,15 +26,8 @@ class WaveOutput;
 // the kernel lock. The mutex comes after the event generator's, the sonar engine's and the
 // Alarms server's, and before the kernel lock; nothing here calls another server while holding
 // it. The audio thread works under the kernel lock alone.
-class Audio : public HeapObject {
+class Audio : public HeapObject, public AudioPort {
  public:
-  // The play id of no sound.
-  static constexpr std::int32_t kNoPlay = -1;
-  // play() modes.
-  enum PlayMode : std::uint32_t {
-    ReplacePlaying = 0,  // the new sound replaces whatever plays
-    DoNotInterrupt = 1,  // nothing happens while a sound plays
-  };
   // Told the two words of the sound settings (SoundSettings::firstWord, secondWord) each time
   // they are set; called with no lock of the Audio server held.
   using SettingsListener = void (*)(std::uint32_t firstWord, std::uint32_t secondWord);
@@ -47,9 +41,13 @@ class Audio : public HeapObject {
   // Starts `program` and returns its play id (0, 1, 2 ... wrapping before 0xFFFFFFFF), or kNoPlay
   // when mode is DoNotInterrupt and a sound is playing (which then plays on), or when the program
   // is empty.
-  std::int32_t play(const SharedHandle<SoundProgram>& program, std::uint32_t mode);
+  std::int32_t play(const AudioProgramHandle& program, std::uint32_t mode) override;
   // Stops the sound with id `playId`, and only that one.
-  void stop(std::int32_t playId);
+  void stop(std::int32_t playId) override;
+  // The programs its users play: a built-in sound, a stored one, a row of tones.
+  AudioProgramHandle builtInSound(int sound, int style) override;
+  AudioProgramHandle storedSound(const std::uint8_t* bytes, std::size_t length) override;
+  AudioProgramHandle tones(const ToneStep* steps, int count) override;
   // Takes the volume (0..1024; more counts as 1024) of `settings` and rescales the envelope's
   // peak and sustain levels.
   void setVolume(const SoundSettings& settings);

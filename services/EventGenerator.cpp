@@ -132,6 +132,17 @@ bool EventGenerator::cancel(std::uint16_t tag, QueueId owner) {
   return timers_.remove(tag, owner);
 }
 
+bool EventGenerator::oneShotExpiry(const Message& message, std::uint16_t& tag) const {
+  const auto* expiry = dynamic_cast<const TimerExpiryMessage*>(&message);
+  if (expiry == nullptr) return false;
+  tag = expiry->tag;
+  return true;
+}
+
+bool EventGenerator::periodicExpiry(const Message& message) const {
+  return dynamic_cast<const PeriodicExpiryMessage*>(&message) != nullptr;
+}
+
 void EventGenerator::stopAllTimers() {
   Mutex::Guard guard(mutex_);
   timers_.removeAll();
@@ -242,7 +253,7 @@ void EventGenerator::fire(std::uint32_t event) {
     for (std::size_t k = 0; k < askedCount && !alreadyAsked; ++k) alreadyAsked = asked[k] == manager;
     if (alreadyAsked) continue;
     asked[askedCount++] = manager;
-    GroupManagerSender(manager, ownQueue_).requestRedraw(mode);
+    GroupManagerClient(manager, ownQueue_).requestRedraw(mode);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/Message.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
+#include "servers/TimerPort.h"
 #include "services/AutoRangeTable.h"
 #include "services/DemoNotice.h"
 #include "services/EventGeneratorMessages.h"
@@ -38,7 +39,7 @@ namespace r50 {
 // Lock order: a window's lock, then this object's mutex, then the sonar engine's, Alarms, Audio,
 // the kernel lock. Nothing here fires an event, calls a window or calls another server while
 // holding the mutex: the work is collected under it, the mutex is released, then it is done.
-class EventGenerator : public HeapObject {
+class EventGenerator : public HeapObject, public TimerPort {
  public:
   static constexpr std::int16_t kTimerCapacity = 50;
   static constexpr std::int16_t kMaxSubscribers = 45;
@@ -89,15 +90,18 @@ class EventGenerator : public HeapObject {
   // A one-shot timer due at tick count + ms / 20: on expiry `owner` receives TimerExpiryMessage
   // (component 25, code 0, the tag) and the timer is gone. 0 ms expires on the next tick. False
   // when 50 timers are armed: that timer never fires.
-  bool startOneShot(std::uint32_t ms, std::uint16_t tag, QueueId owner);
+  bool startOneShot(std::uint32_t ms, std::uint16_t tag, QueueId owner) override;
   // A periodic timer of period max(ms, 20): due at tick count + period / 20, and on every expiry
   // `owner` receives PeriodicExpiryMessage (code 1, the period and the tag) and the timer is
   // armed again at tick count + period / 20. False when 50 timers are armed.
-  bool startPeriodic(std::uint32_t ms, std::uint16_t tag, QueueId owner);
+  bool startPeriodic(std::uint32_t ms, std::uint16_t tag, QueueId owner) override;
   // Removes the first timer of that tag and owner; false when there is none.
-  bool cancel(std::uint16_t tag, QueueId owner);
+  bool cancel(std::uint16_t tag, QueueId owner) override;
   // Removes every timer (the power-off sequence).
-  void stopAllTimers();
+  void stopAllTimers() override;
+  // Whether a message an owner received is one of these expiries (and its tag).
+  bool oneShotExpiry(const Message& message, std::uint16_t& tag) const override;
+  bool periodicExpiry(const Message& message) const override;
   std::int16_t timerCount();
 
   // ---- Event bus (any task) -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "foundation/DeviceHeap.h"
 #include "foundation/HandleList.h"
 #include "foundation/SharedHandle.h"
+#include "servers/AudioPort.h"
 
 namespace r50 {
 
@@ -38,7 +39,7 @@ struct SoundCommand : HeapObject {
 // appending commands; shared through SharedHandle<SoundProgram> between whoever made it and the
 // Audio server while it plays. Every append returns false, changing nothing, when the device heap
 // is exhausted.
-class SoundProgram : public HeapObject {
+class SoundProgram : public AudioProgram {
  public:
   using Commands = HandleList<SoundCommand>;
 

@@ -6,11 +6,11 @@ namespace r50 {
 
 namespace GroupManagerRequests {
 
-std::uint32_t setLayout(std::int32_t mode, std::int32_t page) { return GroupManagerSender::find().setLayout(mode, page); }
+std::uint32_t setLayout(std::int32_t mode, std::int32_t page) { return GroupManagerClient::find().setLayout(mode, page); }
 
-std::uint32_t refreshAll() { return GroupManagerSender::find().refreshAll(); }
+std::uint32_t refreshAll() { return GroupManagerClient::find().refreshAll(); }
 
-std::uint32_t setLanguage(std::uint32_t language) { return GroupManagerSender::find().setLanguage(language); }
+std::uint32_t setLanguage(std::uint32_t language) { return GroupManagerClient::find().setLanguage(language); }
 
 }  // namespace GroupManagerRequests
 

@@ -4,7 +4,7 @@
 
 #include "graphics/GraphicsRegistry.h"
 #include "ui/ControlMaker.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "servers/GroupManagerRequests.h"
 #include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
@@ -14,9 +14,10 @@
 namespace r50 {
 
 FormWindow::FormWindow(const WindowIdentity& identity, int x, int y, int w, int h, bool centred, QueueId owner,
-                       Mutex* lock, SharedHandle<Canvas> canvas, WindowTable* table, std::uint32_t language)
-    : identity_(identity), owner_(owner), language_(language), table_(table), canvas_(std::move(canvas)),
-      lock_(lock) {
+                       Mutex* lock, SharedHandle<Canvas> canvas, WindowTable* table, std::uint32_t language,
+                       const ScreenPorts& ports)
+    : identity_(identity), owner_(owner), language_(language), table_(table), ports_(ports),
+      canvas_(std::move(canvas)), lock_(lock) {
   if (canvas_ && canvas_->surface()) {
     std::int16_t width = 0, height = 0;
     if (canvas_->registry().surfaceSize(canvas_->surface(), width, height) == 0) {
@@ -29,9 +30,16 @@ FormWindow::FormWindow(const WindowIdentity& identity, int x, int y, int w, int 
 
 FormWindow::FormWindow(FormWindow& parent, const WindowIdentity& identity, int x, int y, int w, int h, bool centred)
     : FormWindow(identity, x, y, w, h, centred, parent.owner_, parent.lock_, parent.canvas_, parent.table_,
-                 parent.language_) {
+                 parent.language_, parent.ports_) {
   parent_.assign(&parent);
 }
+
+FormWindow::FormWindow(const WindowArgs& args, int x, int y, int w, int h, bool centred)
+    : FormWindow(args.identity, x, y, w, h, centred, args.owner, args.lock, args.canvas, args.table, args.language,
+                 args.ports) {}
+
+FormWindow::FormWindow(const WindowArgs& args)
+    : FormWindow(args, args.place.x, args.place.y, args.place.width, args.place.height, false) {}
 
 FormWindow::~FormWindow() { unsubscribe(); }
 
@@ -50,7 +58,7 @@ void FormWindow::place(int x, int y, int w, int h, bool centred) {
 
 bool FormWindow::announce(const SharedHandle<FormWindow>& child) {
   if (!child || child->table_ == nullptr || !child->table_->registerWindow(*child)) return false;
-  GroupManagerSender(child->owner_, child->owner_)
+  GroupManagerClient(child->owner_, child->owner_)
       .windowOpened(child->identity_, SharedHandle<ManagedWindow>(child), child->fullScreen_ != 0);
   return true;
 }
@@ -233,7 +241,7 @@ void FormWindow::buildControls(std::span<const FormLayoutRecord> records) {
 
 // ---- Requests ----
 
-GroupManagerSender FormWindow::manager() const { return GroupManagerSender(owner_, owner_); }
+GroupManagerClient FormWindow::manager() const { return GroupManagerClient(owner_, owner_); }
 
 void FormWindow::requestRedraw() { manager().requestRedraw(0); }
 

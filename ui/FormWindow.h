@@ -15,10 +15,12 @@
 #include "servers/GroupManagerRequests.h"
 #include "services/EventSubscriber.h"
 #include "ui/FormLayoutRecord.h"
-#include "ui/ManagedWindow.h"
+#include "servers/ManagedWindow.h"
 #include "ui/NavigationTable.h"
+#include "ui/ScreenPorts.h"
+#include "ui/WindowArgs.h"
 #include "ui/WindowHandle.h"
-#include "ui/WindowIdentity.h"
+#include "servers/WindowIdentity.h"
 #include "ui/controls/Widget.h"
 
 namespace r50 {
@@ -45,9 +47,15 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
 
   // A window of its own: placed at (x, y) with size (w, h), or centred on the screen.
   FormWindow(const WindowIdentity& identity, int x, int y, int w, int h, bool centred, QueueId owner,
-             Mutex* lock, SharedHandle<Canvas> canvas, WindowTable* table, std::uint32_t language);
-  // A window opened by another window: owner queue, lock, Canvas, window table and language come
-  // from the parent, which becomes the window's parent. Call announce() once it is made.
+             Mutex* lock, SharedHandle<Canvas> canvas, WindowTable* table, std::uint32_t language,
+             const ScreenPorts& ports = {});
+  // A window the factory makes: placed at (x, y) with size (w, h), or centred; everything else
+  // comes from the factory's arguments.
+  FormWindow(const WindowArgs& args, int x, int y, int w, int h, bool centred);
+  // A window the factory makes on the pane the group manager gives it.
+  explicit FormWindow(const WindowArgs& args);
+  // A window opened by another window: owner queue, lock, Canvas, window table, language and
+  // ports come from the parent, which becomes the window's parent. Call announce() once it is made.
   FormWindow(FormWindow& parent, const WindowIdentity& identity, int x, int y, int w, int h, bool centred);
   ~FormWindow() override;  // slot 0
 
@@ -130,6 +138,8 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   bool verticalTitle() const { return verticalTitle_ != 0; }
   FormWindow* parent() const { return parent_.get(); }
   WindowTable* windowTable() const { return table_; }
+  // The services the window may use (a port left null is a service it does without).
+  const ScreenPorts& ports() const { return ports_; }
   // The control in a slot, or null.
   Widget* control(int slot) const;
 
@@ -176,7 +186,7 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   void closeWindow(const WindowIdentity& identity);
   void setKeyRepeat(std::uint32_t key, bool enabled, std::uint32_t interval);
   // The group manager's queue that serves this window, with this window's queue as the sender.
-  GroupManagerSender manager() const;
+  GroupManagerClient manager() const;
 
   // The focused control as a FocusWidget or an InputControl, or null.
   FocusWidget* focusWidget(int slot) const;
@@ -204,6 +214,7 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   std::uint32_t language_ = 0;
   WindowHandle handle_;
   WindowTable* table_ = nullptr;
+  ScreenPorts ports_;
   SharedHandle<Canvas> canvas_;
   Mutex* lock_ = nullptr;
   SharedHandle<Widget>* controls_ = nullptr;

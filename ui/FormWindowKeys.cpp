@@ -1,7 +1,7 @@
 // The keys of a form: focus navigation with the arrows, ENT and EXIT with value editing, and the
 // keys a form refuses unless it wants them.
 #include "ui/FormWindow.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/InputControl.h"

@@ -3,7 +3,7 @@
 #include "graphics/DrawingStyle.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowColours.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/controls/FocusWidget.h"
 
 namespace r50 {

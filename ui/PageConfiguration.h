@@ -5,7 +5,7 @@
 
 #include "graphics/LocalizedText.h"
 #include "storage/StorageElement.h"
-#include "ui/WindowIdentity.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 

@@ -1,34 +1,12 @@
 #include "ui/WindowFactory.h"
 
-#include "pages/chart/ChartPage.h"
-#include "pages/chart/DepthBox.h"
-#include "pages/data/DataBox.h"
-#include "ui/AlarmPopup.h"
-#include "ui/EmptyPage.h"
 #include "ui/FormWindow.h"
-#include "ui/PagesSelector.h"
 #include "ui/WindowTable.h"
 
 namespace r50 {
 
-namespace {
-
-// The window classes built so far; the pages add their rows here as they are built.
-const WindowClassRow kUnitClasses[] = {
-    {0, 0, 0, &EmptyPage::make},
-    {0, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
-    {0, DepthBox::kId, DepthBox::kId, &DepthBox::make},
-    {0, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
-    {1, PagesSelector::kId, PagesSelector::kId, &PagesSelector::make},
-    {2, AlarmPopup::kId, AlarmPopup::kId, &AlarmPopup::make},
-};
-
-}  // namespace
-
-std::span<const WindowClassRow> WindowFactory::unitClasses() { return kUnitClasses; }
-
 WindowFactory::WindowFactory(WindowTable& table, std::span<const WindowClassRow> classes)
-    : table_(table), classes_(classes.empty() ? unitClasses() : classes) {}
+    : table_(table), classes_(classes) {}
 
 std::uint32_t WindowFactory::make(const WindowIdentity& identity, const WindowPlace& place, QueueId owner,
                                   SharedHandle<ManagedWindow>& window) {
@@ -44,7 +22,7 @@ std::uint32_t WindowFactory::make(const WindowIdentity& identity, const WindowPl
   if (row == nullptr) return kUnknownWindow;
   Mutex::Guard startup(table_.lock());
   Mutex::Guard registration(table_.factoryLock());
-  const WindowArgs args{identity, place, owner, &windowLock_, canvas_, &table_, language_};
+  const WindowArgs args{identity, place, owner, &windowLock_, canvas_, &table_, language_, ports_};
   SharedHandle<FormWindow> made = row->make(args);
   if (!made) return kUnknownWindow;
   table_.registerWindow(*made);

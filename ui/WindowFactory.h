@@ -7,24 +7,15 @@
 #include "graphics/Canvas.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
-#include "ui/ManagedWindow.h"
-#include "ui/WindowIdentity.h"
+#include "servers/ManagedWindow.h"
+#include "servers/WindowIdentity.h"
+#include "ui/ScreenPorts.h"
+#include "ui/WindowArgs.h"
 
 namespace r50 {
 
 class FormWindow;
 class WindowTable;
-
-// What a window class is made from.
-struct WindowArgs {
-  WindowIdentity identity;
-  WindowPlace place;
-  QueueId owner;
-  Mutex* lock = nullptr;
-  SharedHandle<Canvas> canvas;
-  WindowTable* table = nullptr;
-  std::uint32_t language = 0;
-};
 
 // One row of the factory's map: the window class of a category and a range of ids.
 struct WindowClassRow {
@@ -36,14 +27,14 @@ struct WindowClassRow {
 
 // Makes the window of an identity for the group manager: the class the map names, placed on
 // the pane the manager gives, answering to the manager's queue, drawing on the factory's Canvas
-// in the factory's language and locked by the factory's window lock, and registered in the
-// window table. Result 4 (nothing made) for an identity without a class.
+// in the factory's language, locked by the factory's window lock, handed the factory's ports, and
+// registered in the window table. Result 4 (nothing made) for an identity without a class.
 class WindowFactory final : public WindowMaker {
  public:
   static constexpr std::uint32_t kUnknownWindow = 4;
 
-  // `classes` is the map (the unit's own when empty).
-  explicit WindowFactory(WindowTable& table, std::span<const WindowClassRow> classes = {});
+  // `classes` is the map: the unit hands its own, a test the few classes it needs.
+  WindowFactory(WindowTable& table, std::span<const WindowClassRow> classes);
 
   std::uint32_t make(const WindowIdentity& identity, const WindowPlace& place, QueueId owner,
                      SharedHandle<ManagedWindow>& window) override;
@@ -51,18 +42,18 @@ class WindowFactory final : public WindowMaker {
   // The Canvas the windows draw on (the screen's) and the language of their texts.
   void setCanvas(SharedHandle<Canvas> canvas) { canvas_ = std::move(canvas); }
   void setLanguage(std::uint32_t language) { language_ = language; }
+  // The ports every window is handed.
+  void setPorts(const ScreenPorts& ports) { ports_ = ports; }
   std::uint32_t language() const { return language_; }
   // The lock shared by every window the factory makes.
   Mutex& windowLock() { return windowLock_; }
-
-  // The unit's map of identities to window classes.
-  static std::span<const WindowClassRow> unitClasses();
 
  private:
   WindowTable& table_;
   std::span<const WindowClassRow> classes_;
   SharedHandle<Canvas> canvas_;
   std::uint32_t language_ = 0;
+  ScreenPorts ports_;
   Mutex windowLock_;
 };
 

@@ -30,7 +30,7 @@ void WindowTable::providerPresent(std::uint32_t component) {
   if (storePresent_ == 0 || graphicsPresent_ == 0 || interfaceServerPresent_ == 0) return;
   interfaceServerPresent_ = 0;
   writeDefaultConfiguration(false);
-  GroupManagerSender::find().startInterface();
+  GroupManagerClient::find().startInterface();
 }
 
 void WindowTable::loadToolkitImages() {

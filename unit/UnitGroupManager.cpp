@@ -15,6 +15,7 @@
 #include "services/SoundProgram.h"
 #include "storage/DataStorage.h"
 #include "ui/WindowFactory.h"
+#include "unit/WindowClasses.h"
 #include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 
@@ -127,7 +128,7 @@ class ServerMenus final : public ManagerMenus {
 };
 
 void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
-  GroupManagerSender::find().setSoundOptions(firstWord, secondWord);
+  GroupManagerClient::find().setSoundOptions(firstWord, secondWord);
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ void unitGroupManagerEntry(void*) {
   static AudioKeySounds keySounds;
   static EventGeneratorWindowServices windowServices;
   static WindowTable table;
-  static WindowFactory factory(table);
+  static WindowFactory factory(table, unitWindowClasses());
   static WindowTableStartup startup(table);
   static ScreenWindowMaker windows(factory);
   static StoredModes modes;

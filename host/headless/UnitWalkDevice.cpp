@@ -83,7 +83,7 @@ void UnitWalkDevice::release(KeyCode key) {
 
 void UnitWalkDevice::closeAllWindows() {
   Kernel::Interrupt interrupt(kernel_);
-  GroupManagerSender::find().closeAllWindows();
+  GroupManagerClient::find().closeAllWindows();
 }
 
 bool UnitWalkDevice::interfaceStarted() {

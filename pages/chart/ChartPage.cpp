@@ -83,8 +83,7 @@ constexpr ColourId kStrip = 2;
 }  // namespace
 
 ChartPage::ChartPage(const WindowArgs& args)
-    : FormWindow(args.identity, args.place.x, args.place.y, args.place.width, args.place.height, false, args.owner,
-                 args.lock, args.canvas, args.table, args.language),
+    : FormWindow(args),
       id_(args.identity.id) {
   setEvents(kEventsBeforeViews);
 }

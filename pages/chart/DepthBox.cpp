@@ -25,8 +25,7 @@ constexpr char kDegree[] = "\xB0";
 }  // namespace
 
 DepthBox::DepthBox(const WindowArgs& args)
-    : FormWindow(args.identity, args.place.x, args.place.y, args.place.width, args.place.height, false, args.owner,
-                 args.lock, args.canvas, args.table, args.language) {
+    : FormWindow(args) {
   setEvents(kEvents);
   setTitle(strings::kDepth.text(static_cast<int>(args.language)));
 }

@@ -42,8 +42,7 @@ String boxUnit(UnitKind kind, const UnitsRecord& units, int language) {
 }  // namespace
 
 DataBox::DataBox(const WindowArgs& args)
-    : FormWindow(args.identity, args.place.x, args.place.y, args.place.width, args.place.height,
-                 false, args.owner, args.lock, args.canvas, args.table, args.language),
+    : FormWindow(args),
       item_(dataItemOfBox(args.identity.id)) {
   if (item_ == nullptr) item_ = &kDataItems[0];
   setEvents(kEvents);

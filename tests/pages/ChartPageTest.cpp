@@ -29,8 +29,9 @@
 #include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "graphics/DrawingStyle.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowTable.h"
+#include "unit/WindowClasses.h"
 
 namespace r50::test {
 namespace {
@@ -83,7 +84,7 @@ class ChartPageTest : public ::testing::Test {
 
   ChartPage& open(std::uint32_t id, std::int16_t width = 320, std::int16_t height = 320) {
     const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{0, 0, width, height}, manager_.id(), &lock_, canvas_,
-                          &table_, 0};
+                          &table_, 0, {}};
     page_ = ChartPage::make(args);
     table_.registerWindow(*page_);
     page_->dispatch(WindowEvent::Activate);
@@ -266,7 +267,7 @@ TEST_F(ChartPageTest, DepthBoxMatchesItsPicture) {
   const std::uint8_t units[32] = {0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 1, 0};
   dataStorage().store(4, 0, units, sizeof units);
   const WindowArgs args{WindowIdentity{0, 8, DepthBox::kId}, WindowPlace{0, 0, 90, 92}, manager_.id(), &lock_,
-                        canvas_, &table_, 0};
+                        canvas_, &table_, 0, {}};
   canvas_->setClip(0, 0, 319, 319);
   canvas_->setColour(SlotFill, 0);
   canvas_->box(0, 0, 319, 319, BoxFill);
@@ -533,7 +534,7 @@ TEST_F(ChartPageTest, TheFourTimesWindowShowsInsideTheTwoTimesWindow) {
 
 // The unit's factory makes the chart page for its five identities.
 TEST_F(ChartPageTest, FactoryMakesTheChartPages) {
-  WindowFactory factory(table_);
+  WindowFactory factory(table_, unitWindowClasses());
   for (std::uint32_t id = ChartPage::kFirstId; id <= ChartPage::kLastId; ++id) {
     SharedHandle<ManagedWindow> window;
     EXPECT_EQ(factory.make(WindowIdentity{0, 8, id}, WindowPlace{}, manager_.id(), window), 0u) << id;

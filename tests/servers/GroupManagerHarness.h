@@ -137,7 +137,7 @@ class LoggingStartup final : public InterfaceStartup {
     log_.add("provider:" + std::to_string(component));
     present_.push_back(component);
     // As the window table does once the store, the graphics and the manager are there.
-    if (present_.size() == 3 && manager_ != nullptr) GroupManagerSender(*manager_).startInterface();
+    if (present_.size() == 3 && manager_ != nullptr) GroupManagerClient(*manager_).startInterface();
   }
   void writeDefaultConfiguration(bool rebuild) override { log_.add(rebuild ? "defaults:rebuild" : "defaults"); }
   const QueueId* manager_ = nullptr;
@@ -200,7 +200,7 @@ class FakeWindow final : public ManagedWindow, public HeapObject {
   void dispatch(std::uint32_t event) override {
     log_.add(std::to_string(identity_.id) + ":" + std::to_string(event));
     if (event != WindowEvent::Activate) return;
-    GroupManagerSender manager(owner_, owner_);
+    GroupManagerClient manager(owner_, owner_);
     if (behaviour_.repeatArrows) {
       for (std::uint32_t key = KeyUp; key <= KeyRight; ++key) manager.setKeyRepeat(identity_, key, true, 200);
     }
@@ -294,7 +294,7 @@ class ManagerRig {
   }
 
   void send(Message* message) { queueDirectory().send(managerQueue, SharedHandle<Message>(message), 0); }
-  GroupManagerSender sender() { return GroupManagerSender(managerQueue); }
+  GroupManagerClient sender() { return GroupManagerClient(managerQueue); }
   void notify(std::uint32_t component) {
     send(new ProviderNotification(component, QueueId{1, 0}, {1, 0, 0}));
     pump();

@@ -12,7 +12,7 @@
 #include "kernel/ComponentId.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Message.h"
-#include "services/AlarmLinks.h"
+#include "services/AlarmsPorts.h"
 #include "services/AlarmTypes.h"
 
 namespace r50::test {

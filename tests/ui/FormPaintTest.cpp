@@ -8,7 +8,7 @@
 
 #include "graphics/GraphicsRegistry.h"
 #include "ui/FormWindow.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/controls/PushButton.h"
 
 namespace r50 {

@@ -10,8 +10,9 @@
 
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/FormWindow.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowFactory.h"
+#include "unit/WindowClasses.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/InputControl.h"
@@ -437,7 +438,7 @@ TEST(FormWindowTickTest, SubscribedOnActivationAgainAfterDeactivation) {
 TEST(WindowFactoryTest, MakesTheEmptyPageAndNothingForUnknownIdentities) {
   RequestLog log;
   WindowTable table(false);
-  WindowFactory factory(table);
+  WindowFactory factory(table, unitWindowClasses());
   SharedHandle<ManagedWindow> window;
   EXPECT_EQ(factory.make(WindowIdentity{0, 8, 0}, WindowPlace{0, 92, 90, 46}, log.id(), window), 0u);
   ASSERT_TRUE(window);

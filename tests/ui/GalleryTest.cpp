@@ -22,7 +22,7 @@
 #include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/MessageBox.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ProgressBar.h"

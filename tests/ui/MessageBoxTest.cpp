@@ -7,7 +7,7 @@
 
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/MessageBox.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowTable.h"
 
 namespace r50::test {

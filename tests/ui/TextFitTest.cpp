@@ -15,7 +15,7 @@
 #include "graphics/strings/LanguageStrings.h"
 #include "pages/chart/ChartDisplay.h"
 #include "storage/DataStorage.h"
-#include "ui/AlarmPopup.h"
+#include "pages/system/AlarmPopup.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowTable.h"
 

@@ -63,7 +63,7 @@ void tap(KeyCode key) {
 void resizeEntry(void*) {
   sleepUntil(3000);
   dataStorage().setItemAttributeA(kMode, kPage, 1);  // the chart is the selected pane
-  GroupManagerSender::find().setLayout(kMode, kPage);
+  GroupManagerClient::find().setLayout(kMode, kPage);
   sleepUntil(4000);
   menuServer().setPaneResize(true);
   logWidths("start");

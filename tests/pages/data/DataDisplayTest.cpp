@@ -22,7 +22,7 @@
 #include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/WindowColours.h"
-#include "ui/WindowEvent.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowTable.h"
 
 namespace r50::test {
@@ -68,7 +68,7 @@ class DataDisplayTest : public ::testing::Test {
   DataBox& openBox(std::uint32_t id, std::int16_t width = 90, std::int16_t height = 46,
                    std::int16_t x = 0, std::int16_t y = 0, std::uint32_t language = 0) {
     const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{x, y, width, height}, manager_.id(),
-                          &lock_, canvas_, &table_, language};
+                          &lock_, canvas_, &table_, language, {}};
     box_ = DataBox::make(args);
     table_.registerWindow(*box_);
     box_->dispatch(WindowEvent::Activate);
@@ -313,7 +313,7 @@ TEST_F(DataDisplayTest, OnlyTheSevenDataBoxesAreMade) {
                           &lock_,
                           canvas_,
                           &table_,
-                          0};
+                          0, {}};
     EXPECT_FALSE(DataBox::make(args)) << id;
   }
 }

@@ -1,4 +1,4 @@
-#include "ui/PagesSelector.h"
+#include "pages/system/PagesSelector.h"
 
 #include "graphics/DrawingStyle.h"
 #include "graphics/HintBox.h"
@@ -24,8 +24,7 @@ constexpr std::uint32_t kChosenInactiveFlags = TextAboveDescent | TextColourSlot
 }  // namespace
 
 PagesSelector::PagesSelector(const WindowArgs& args)
-    : FormWindow(args.identity, 0, kTop, 0, kExtraHeight, false, args.owner, args.lock, args.canvas, args.table,
-                 args.language) {
+    : FormWindow(args, 0, kTop, 0, kExtraHeight, false) {
   // Choosing another page ends the moving of a pane border.
   menuServer().setPaneResize(false);
   selectStored();

@@ -24,10 +24,11 @@
 #include "tests/servers/GroupManagerHarness.h"
 #include "tests/support/RealisticSettings.h"
 #include "tests/ui/WindowTestSupport.h"
-#include "ui/PagesSelector.h"
-#include "ui/WindowEvent.h"
+#include "pages/system/PagesSelector.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowFactory.h"
 #include "ui/WindowTable.h"
+#include "unit/WindowClasses.h"
 
 namespace r50::test {
 namespace {
@@ -128,7 +129,7 @@ class PagesSelectorTest : public ::testing::Test {
   FakeServices services_;
   SurfaceHandle screen_;
   SelectorRequests manager_;
-  WindowFactory factory_{table_};
+  WindowFactory factory_{table_, unitWindowClasses()};
 };
 
 TEST_F(PagesSelectorTest, OpensOnTheStoredPageSizedByTheCatalogueAndAsksTheArrowsToRepeat) {
@@ -271,7 +272,7 @@ TEST_F(PagesSelectorTest, AStaleLastShownPageSelectsTheModesFirstPage) {
 
 // A mode of one page among several modes: the tabs, the one page's row and no page panel (the
 // panel and its joins to the tab are only for a list of pages). Drawn over a blank screen and
-// compared exactly with tests/ui/golden/pages_selector_single_page.png (R50_UPDATE_GOLDEN=1
+// compared exactly with tests/pages/golden/pages_selector_single_page.png (R50_UPDATE_GOLDEN=1
 // writes it again; the new picture always goes to the test's temporary folder).
 TEST_F(PagesSelectorTest, AModeOfOnePageDrawsTabsAndItsRowWithoutAPanel) {
   lcd_.setBacklight(1);
@@ -284,7 +285,7 @@ TEST_F(PagesSelectorTest, AModeOfOnePageDrawsTabsAndItsRowWithoutAPanel) {
   std::string error;
   ASSERT_TRUE(lcd_.writePng(path, &error)) << error;
   std::printf("pages selector: %s\n", path.c_str());
-  const std::string golden = std::string(R50_UI_GOLDEN_DIR) + "/pages_selector_single_page.png";
+  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/pages_selector_single_page.png";
   if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
   }
@@ -342,7 +343,7 @@ TEST(PagesSelectorOverTheManager, EveryStepShowsThePageAndStoresIt) {
     WindowFactory& unit_;
   };
   WindowTable table(false, &dataStorage(), rig.registry.get());
-  auto unit = std::make_unique<WindowFactory>(table);
+  auto unit = std::make_unique<WindowFactory>(table, unitWindowClasses());
   Windows windows(rig.factory, *unit);
   GroupManager::Wiring wiring;
   wiring.timers = &rig.timers;

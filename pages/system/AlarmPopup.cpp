@@ -1,4 +1,4 @@
-#include "ui/AlarmPopup.h"
+#include "pages/system/AlarmPopup.h"
 
 #include <algorithm>
 
@@ -21,8 +21,7 @@ constexpr int kTitleBottom = 16;
 }  // namespace
 
 AlarmPopup::AlarmPopup(const WindowArgs& args)
-    : FormWindow(args.identity, 0, 0, kMinTextWidth + kExtraWidth, kExtraHeight, true, args.owner, args.lock,
-                 args.canvas, args.table, args.language) {
+    : FormWindow(args, 0, 0, kMinTextWidth + kExtraWidth, kExtraHeight, true) {
   setTitle(strings::kAlarmTitle.text(static_cast<int>(args.language)));
   Alarms::Shown shown;
   hasAlarm_ = alarms().head(shown);

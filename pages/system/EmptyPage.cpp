@@ -1,12 +1,11 @@
-#include "ui/EmptyPage.h"
+#include "pages/system/EmptyPage.h"
 
 #include "graphics/DrawingStyle.h"
 
 namespace r50 {
 
 EmptyPage::EmptyPage(const WindowArgs& args)
-    : FormWindow(args.identity, args.place.x, args.place.y, args.place.width, args.place.height, false, args.owner,
-                 args.lock, args.canvas, args.table, args.language) {}
+    : FormWindow(args) {}
 
 SharedHandle<FormWindow> EmptyPage::make(const WindowArgs& args) { return makeShared<EmptyPage>(args); }
 

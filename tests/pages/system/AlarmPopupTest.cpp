@@ -1,6 +1,6 @@
 // The alarm pop-up over a blank screen, made through the unit's window factory for {2, 8, 0}
 // from the device's alarm list: the picture of "Demo Mode" compared exactly with the golden
-// tests/ui/golden/alarm_popup.png (R50_UPDATE_GOLDEN=1 writes it again; the new picture always
+// tests/pages/golden/alarm_popup.png (R50_UPDATE_GOLDEN=1 writes it again; the new picture always
 // goes to the test's temporary folder), the window's size for a wrapped text, and what closing it
 // does to the alarm it shows.
 #include <gtest/gtest.h>
@@ -20,10 +20,11 @@
 #include "storage/DataStorage.h"
 #include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
-#include "ui/AlarmPopup.h"
-#include "ui/WindowEvent.h"
+#include "pages/system/AlarmPopup.h"
+#include "servers/WindowEvent.h"
 #include "ui/WindowFactory.h"
 #include "ui/WindowTable.h"
+#include "unit/WindowClasses.h"
 
 namespace r50::test {
 namespace {
@@ -68,7 +69,7 @@ class AlarmPopupTest : public ::testing::Test {
   SharedHandle<Canvas> canvas_;
   RequestLog manager_;
   // Outlives the windows it makes: they lock its window lock.
-  WindowFactory factory_{table_};
+  WindowFactory factory_{table_, unitWindowClasses()};
 };
 
 TEST_F(AlarmPopupTest, DemoModeDrawsAsTheGoldenPicture) {
@@ -83,7 +84,7 @@ TEST_F(AlarmPopupTest, DemoModeDrawsAsTheGoldenPicture) {
   std::string error;
   ASSERT_TRUE(lcd_.writePng(path, &error)) << error;
   std::printf("alarm pop-up: %s\n", path.c_str());
-  const std::string golden = std::string(R50_UI_GOLDEN_DIR) + "/alarm_popup.png";
+  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/alarm_popup.png";
   if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
     ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
   }

@@ -4,7 +4,7 @@
 
 #include "foundation/SharedHandle.h"
 #include "kernel/QueueId.h"
-#include "ui/WindowIdentity.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 

@@ -4,7 +4,8 @@
 
 #include "kernel/Message.h"
 #include "kernel/QueueId.h"
-#include "ui/WindowIdentity.h"
+#include "servers/AudioPort.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 
@@ -29,12 +30,6 @@ class ManagerTimers {
   virtual bool periodicExpiry(const Message& message) const = 0;
   // The battery-low flag the event generator keeps.
   virtual bool batteryLow() = 0;
-};
-
-// One element of a key sound: a tone of `frequency` Hz (0: a rest) for `durationMs`.
-struct ToneStep {
-  std::uint16_t frequency;
-  std::uint16_t durationMs;
 };
 
 // The tone synthesiser, for the key click and the refusal. A key sound never interrupts a sound

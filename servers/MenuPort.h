@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/QueueId.h"
+#include "servers/WindowIdentity.h"
+
+namespace r50 {
+
+class Canvas;
+
+// The menu server as a screen uses it: opening and closing the menus, the items a page adds to
+// its menu, and the pane-resize mode in which the arrows move the border between two panes.
+class MenuPort {
+ public:
+  virtual ~MenuPort() = default;
+  // Opens menu `menu` (0 the main menu) over the screen of the group manager at `owner`.
+  virtual void openMenu(std::int32_t menu, QueueId owner) = 0;
+  // Closes every open menu level, through the group manager at `owner`.
+  virtual void closeMenus(QueueId owner) = 0;
+  // Appends an item to the page menu (called while the menu is opening).
+  virtual void addExtraItem(const WindowIdentity& item, std::uint16_t tag) = 0;
+
+  virtual bool paneResize() const = 0;
+  virtual void setPaneResize(bool on) = 0;
+  // Whether a pane `paneWidth` wide may offer "Resize Window".
+  virtual bool canResize(int paneWidth, QueueId owner) const = 0;
+  // Moves the border between the two panes of the page shown by `step` pixels, keeping each
+  // pane at least `limit` wide; false (nothing changed) when it may not move that way.
+  virtual bool resizePanes(QueueId owner, int step, int limit) = 0;
+  // The arrows each side of the border while pane resizing is on.
+  virtual void drawResizeArrows(bool active, bool blinkOn, int x, int y, int width, int height,
+                                Canvas& canvas) const = 0;
+};
+
+}  // namespace r50

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "servers/WindowIdentity.h"
+
+namespace r50 {
+
+// The windows that the servers and the toolkit open or recognise by name. The window classes
+// that make them take their identities from here, so each is written once.
+namespace WindowIds {
+inline constexpr WindowIdentity EmptyPane{};
+inline constexpr WindowIdentity FactoryTestSequencer{WindowCategory::Page, kToolkitGroup, 1};
+inline constexpr WindowIdentity SoftwareUpdate{WindowCategory::Page, kToolkitGroup, 2};
+inline constexpr WindowIdentity MainMenu{WindowCategory::Dialog, kToolkitGroup, 0};
+inline constexpr WindowIdentity PagesSelector{WindowCategory::Dialog, kToolkitGroup, 1};
+inline constexpr WindowIdentity MessageBox{WindowCategory::Dialog, kToolkitGroup, 2};
+inline constexpr WindowIdentity CustomizeDialog{WindowCategory::Dialog, kToolkitGroup, 7};
+// The page menu's item that opens the customize dialog.
+inline constexpr WindowIdentity CustomizeItem{WindowCategory::MenuItem, kToolkitGroup, 7};
+// The factory test start modes open these over the stored page.
+inline constexpr WindowIdentity DisplayTest{WindowCategory::Dialog, kToolkitGroup, 14};
+inline constexpr WindowIdentity SonarTest{WindowCategory::Dialog, kToolkitGroup, 1015};
+// Two dialogs that the factory test mode keeps shut.
+inline constexpr WindowIdentity FactoryBlockedFirst{WindowCategory::Dialog, kToolkitGroup, 12};
+inline constexpr WindowIdentity FactoryBlockedSecond{WindowCategory::Dialog, kToolkitGroup, 2011};
+}  // namespace WindowIds
+
+}  // namespace r50
