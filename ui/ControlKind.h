@@ -5,8 +5,8 @@
 namespace r50 {
 
 // What a layout record makes. Kinds 7 to 15, 17 and 18 are the list, level and text-entry
-// controls; until they exist a record of such a kind makes nothing. 16 makes nothing; 19 is not
-// a control but the window's title.
+// controls, which have no maker yet: a layout that names one fails to build. 16 makes nothing;
+// 19 is not a control but the window's title.
 enum class ControlKind : std::int8_t {
   GroupFrame = 0,
   Label = 1,
@@ -29,5 +29,8 @@ enum class ControlKind : std::int8_t {
   ValueDisplay = 18,
   Title = 19,
 };
+
+// The two kinds whose records make no control by design.
+constexpr bool makesNoControl(ControlKind kind) { return kind == ControlKind::Nothing || kind == ControlKind::Title; }
 
 }  // namespace r50

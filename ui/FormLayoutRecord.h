@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "graphics/FontTable.h"
 #include "graphics/LocalizedText.h"
@@ -18,8 +19,9 @@ struct FormLayoutRecord {
   std::int8_t down = -1;
   std::int8_t left = -1;
   std::int8_t right = -1;
-  // Label: the alignment; radio button: the radio group; list, check list and spin selector:
-  // 0 shows the caption; title: non-zero runs the title down the left edge.
+  // Read by the control's kind: label: the alignment; radio button: the radio group; list,
+  // check list and spin selector: 0 shows the caption; title: non-zero runs the title down the
+  // left edge.
   std::int8_t extra = 0;
   FontId font = 11;
   // The control's rectangle in window coordinates.
@@ -30,6 +32,19 @@ struct FormLayoutRecord {
   // The control's text (the window title for a title record), and its popup help or null.
   const LocalizedText* label = nullptr;
   const LocalizedText* help = nullptr;
+};
+
+// A whole layout table, as a form builds it and as its window class lists it.
+using FormLayout = std::span<const FormLayoutRecord>;
+
+// The first record of a layout whose kind has no control maker: its place in the table, its
+// slot and its kind. `record` is -1 when every record can be built.
+struct LayoutFault {
+  std::int16_t record = -1;
+  std::int8_t slot = -1;
+  ControlKind kind = ControlKind::Nothing;
+
+  bool found() const { return record >= 0; }
 };
 
 }  // namespace r50

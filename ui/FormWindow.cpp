@@ -2,14 +2,16 @@
 // build, event subscription and the requests to the group manager.
 #include "ui/FormWindow.h"
 
+#include <cassert>
+
 #include "graphics/GraphicsRegistry.h"
+#include "kernel/Result.h"
 #include "ui/ControlMaker.h"
 #include "servers/WindowEvent.h"
 #include "servers/GroupManagerRequests.h"
 #include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/InputControl.h"
-#include "ui/controls/Label.h"
 
 namespace r50 {
 
@@ -209,12 +211,16 @@ void FormWindow::placeControl(int slot, SharedHandle<Widget> control) {
   controls_[slot] = std::move(control);
 }
 
-void FormWindow::buildControls(std::span<const FormLayoutRecord> records) {
+std::uint32_t FormWindow::buildControls(FormLayout records) {
   created_ = 1;
   focus_ = 0;
+  layoutFault_ = firstKindWithoutMaker(records);
+  // A layout that names a kind without a maker is a fault of the program, found here at once.
+  assert(!layoutFault_.found() && "a layout names a control kind that has no maker");
+  const int language = static_cast<int>(language_);
   for (const FormLayoutRecord& record : records) {
     if (record.kind == ControlKind::Title) {
-      title_ = record.label != nullptr ? record.label->text(static_cast<int>(language_)) : String();
+      title_ = record.label != nullptr ? record.label->text(language) : String();
       verticalTitle_ = record.extra != 0;
       continue;
     }
@@ -223,20 +229,18 @@ void FormWindow::buildControls(std::span<const FormLayoutRecord> records) {
     const Rect rect{static_cast<std::int16_t>(frame_.x1 + record.x), static_cast<std::int16_t>(frame_.y1 + record.y),
                     static_cast<std::int16_t>(frame_.x1 + record.x + record.w - 1),
                     static_cast<std::int16_t>(frame_.y1 + record.y + record.h - 1)};
-    SharedHandle<Widget> made = makeControl(record.kind, canvas_, rect);
+    SharedHandle<Widget> made = makeControl(record.kind, canvas_, rect, record.extra);
     navigation_.set(record.slot, record.up, record.down, record.left, record.right);
     if (made) {
-      if (record.kind == ControlKind::Label) static_cast<Label*>(made.get())->setAlignment(record.extra);
       made->setFont(record.font);
-      if (record.label != nullptr) made->setText(record.label->text(static_cast<int>(language_)));
-      if (made->isFocusWidget()) {
-        auto* focusable = static_cast<FocusWidget*>(made.get());
-        if (record.kind == ControlKind::RadioButton) focusable->setRadioGroup(record.extra);
-        if (record.help != nullptr) focusable->setHelp(record.help->text(static_cast<int>(language_)));
+      if (record.label != nullptr) made->setText(record.label->text(language));
+      if (record.help != nullptr && made->isFocusWidget()) {
+        static_cast<FocusWidget*>(made.get())->setHelp(record.help->text(language));
       }
     }
     controls_[record.slot] = std::move(made);
   }
+  return layoutFault_.found() ? kKindWithoutMaker : ResultOk;
 }
 
 // ---- Requests ----

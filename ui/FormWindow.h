@@ -21,6 +21,7 @@
 #include "ui/WindowArgs.h"
 #include "ui/WindowHandle.h"
 #include "servers/WindowIdentity.h"
+#include "ui/controls/ControlHost.h"
 #include "ui/controls/Widget.h"
 
 namespace r50 {
@@ -33,14 +34,15 @@ class WindowTable;
 // test screens. A window owns a rectangle of the LCD, a title and numbered control slots that it
 // builds from its layout table. The group manager delivers WindowEvents through dispatch; the
 // window answers with requests to the manager's queue. The base class gives every form the same
-// behaviour: the arrows move the focus along the navigation table, ENT presses a control or
-// switches value editing, EXIT ends editing or closes, unwanted keys are refused, and frame,
-// title and controls are painted in a fixed order. A screen overrides the few operations it needs
-// (createControls, a key or two, controlChanged).
+// behaviour: the arrows move the focus along the navigation table, ENT and EXIT go to the
+// focused control (which does what its kind does: presses, checks, switches value editing) and
+// otherwise EXIT closes, unwanted keys are refused, and frame, title and controls are painted in
+// a fixed order. A screen overrides the few operations it needs (createControls, a key or two,
+// controlChanged).
 //
 // Every entry from another task (dispatch, notify, reportResult, close) takes the window's lock,
 // the Mutex shared by the windows of one owner, for the whole event.
-class FormWindow : public HeapObject, public ManagedWindow, public EventSubscriber {
+class FormWindow : public HeapObject, public ManagedWindow, public EventSubscriber, public ControlHost {
  public:
   // How many event numbers a window may ask the event generator for.
   static constexpr int kMaxEvents = 8;
@@ -96,9 +98,9 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   virtual void addMenuItems();                    // 18
   virtual void refresh();                         // 19
   virtual void afterActivate();                   // 20
-  virtual void controlChanged(int slot);          // 21
-  virtual void controlCommitted(int slot);        // 22
-  virtual void controlAction(int slot);           // 23
+  void controlChanged(int slot) override;         // 21
+  void controlCommitted(int slot) override;       // 22
+  void controlAction(int slot) override;          // 23
   virtual void createControls();                  // 24
   virtual void afterCreate();                     // 25
   virtual void activated();                       // 26
@@ -119,8 +121,8 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   bool coversScreen() const override { return fullScreen(); }
   const Rect& frame() const { return frame_; }
   std::int16_t focus() const { return focus_; }
-  std::int16_t controlCount() const { return controlCount_; }
-  bool editing() const { return editing_ != 0; }
+  std::int16_t controlCount() const override { return controlCount_; }
+  bool editing() const override { return editing_ != 0; }
   bool singleInput() const { return singleInput_ != 0; }
   bool tickActive() const { return tickActive_ != 0; }
   std::int16_t tickInterest() const { return tickInterest_; }
@@ -141,7 +143,12 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   // The services the window may use (a port left null is a service it does without).
   const ScreenPorts& ports() const { return ports_; }
   // The control in a slot, or null.
-  Widget* control(int slot) const;
+  Widget* control(int slot) const override;
+  // What the last build of a layout found without a maker (nothing found: record -1).
+  const LayoutFault& layoutFault() const { return layoutFault_; }
+
+  // buildControls' result for a layout that names a control kind without a maker.
+  static constexpr std::uint32_t kKindWithoutMaker = 1;
 
  protected:
   // ---- For subclasses ----
@@ -149,8 +156,10 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   // and sets the number of slots.
   void setControls(SharedHandle<Widget>* slots, NavigationEntry* navigation, int count);
   void setNavigation(int slot, int up, int down, int left, int right);
-  // Builds the controls of a layout table (walked by its own length).
-  void buildControls(std::span<const FormLayoutRecord> records);
+  // Builds the controls of a layout table (walked by its own length). A record whose kind has no
+  // maker leaves its slot empty and fails the build: the result is kKindWithoutMaker and the
+  // window keeps the first such record as its layoutFault (a debug build stops there).
+  std::uint32_t buildControls(FormLayout records);
   // Puts a control into a slot, releasing the one there.
   void placeControl(int slot, SharedHandle<Widget> control);
   void setTitle(const String& title) { title_ = title; }
@@ -176,7 +185,7 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
 
   // Requests to the group manager.
   void requestRedraw();
-  void refuseKey();
+  void refuseKey() override;
   // Refuses a key once while it is held: auto-repeated presses are not refused again.
   void refuseOnce();
   // The key was let go: its next press may be refused again.
@@ -201,6 +210,9 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   void arrow(Direction direction, bool pressed);
   void edge(Direction direction);
   void moveFocus(int from, int to);
+  void editingSwitched(bool on) override;
+  // Ends a key that the window does not use: a page refuses it, any other window closes.
+  void closeOrRefuse();
   void key(std::uint32_t event);
   void subscribe();
   void unsubscribe();
@@ -221,6 +233,7 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   NavigationTable navigation_;
   std::int16_t focus_ = 0;
   std::int16_t controlCount_ = 0;
+  LayoutFault layoutFault_;
   std::uint8_t editing_ = 0;
   std::uint8_t transient_ = 0;
   std::uint8_t active_ = 0;

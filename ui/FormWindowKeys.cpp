@@ -1,5 +1,5 @@
-// The keys of a form: focus navigation with the arrows, ENT and EXIT with value editing, and the
-// keys a form refuses unless it wants them.
+// The keys of a form: focus navigation with the arrows, ENT and EXIT handed to the focused
+// control, the window's value editing, and the keys a form refuses unless it wants them.
 #include "ui/FormWindow.h"
 #include "servers/WindowEvent.h"
 #include "ui/WindowServices.h"
@@ -94,11 +94,9 @@ void FormWindow::arrow(Direction direction, bool pressed) {
 }
 
 void FormWindow::moveFocus(int from, int to) {
-  FocusWidget* old = focusWidget(from);
-  if (old != nullptr) {
+  if (FocusWidget* old = focusWidget(from)) {
     old->setFocused(false);
-    // A button left while ENT holds it is let go without a commit.
-    if (old->releasesOnLeave()) old->press(false);
+    old->leave();
   }
   if (FocusWidget* now = focusWidget(to)) now->setFocused(true);
   focus_ = static_cast<std::int16_t>(to);
@@ -125,76 +123,30 @@ void FormWindow::keyEnter(bool pressed) {
     if (!pressed) refuseKey();
     return;
   }
-  if (!c->isInput()) {
-    if (c->radioGroup() >= 0) {
-      const std::int16_t group = c->radioGroup();
-      for (int slot = 0; slot < controlCount_; ++slot) {
-        FocusWidget* member = focusWidget(slot);
-        if (member != nullptr && member->radioGroup() == group) member->press(pressed);
-      }
-      if (!pressed) {
-        for (int slot = 0; slot < controlCount_; ++slot) {
-          FocusWidget* member = focusWidget(slot);
-          if (member != nullptr && member->radioGroup() == group) controlChanged(slot);
-        }
-      }
-    } else if (c->releasesOnLeave()) {
-      if (!pressed && c->state() != 0) {
-        c->press(false);
-        c->setFocused(false);
-        controlCommitted(focus_);
-        c->setFocused(true);
-      } else {
-        c->press(pressed);
-      }
-    } else {
-      c->press(pressed);
-      if (!pressed) controlChanged(focus_);
-    }
-    windowChanged();
-    return;
-  }
-  auto* input = static_cast<InputControl*>(c);
-  if (!pressed) {
-    if (editing_ != 0 && input->actsOnEnter()) {
-      controlAction(focus_);
-    } else if (input->togglesEditOnEnter()) {
-      input->setEditing(editing_ == 0);
-      if (input->editing() != (editing_ != 0)) {
-        editing_ = input->editing() ? 1 : 0;
-        if (editing_ == 0) {
-          controlChanged(focus_);
-          if (singleInput_ != 0) {
-            if (identity_.category == 0) {
-              refuseKey();
-            } else {
-              requestClose();
-            }
-          } else {
-            requestRedraw();
-          }
-        }
-      } else {
-        refuseKey();
-      }
-    } else {
-      refuseKey();
-    }
-  }
+  c->keyEnter(pressed, *this, focus_);
   windowChanged();
 }
 
 void FormWindow::keyExit(bool pressed) {
   if (pressed) return;
-  if (navigation_.count() > 0 && editing_ != 0) {
-    editing_ = 0;
-    if (InputControl* input = inputControl(focus_)) input->setEditing(false);
-    controlChanged(focus_);
-    if (singleInput_ == 0) {
-      requestRedraw();
-      return;
-    }
+  FocusWidget* c = navigation_.count() > 0 ? focusWidget(focus_) : nullptr;
+  if (c != nullptr && c->keyExit(*this)) return;
+  closeOrRefuse();
+}
+
+void FormWindow::editingSwitched(bool on) {
+  editing_ = on ? 1 : 0;
+  if (on) return;
+  controlChanged(focus_);
+  // A popup with one value is done when its editing ends.
+  if (singleInput_ != 0) {
+    closeOrRefuse();
+  } else {
+    requestRedraw();
   }
+}
+
+void FormWindow::closeOrRefuse() {
   if (identity_.category == 0) {
     refuseKey();
   } else {

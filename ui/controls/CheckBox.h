@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ControlMaker.h"
 #include "ui/controls/FocusWidget.h"
 
 namespace r50 {
@@ -8,6 +9,7 @@ namespace r50 {
 class CheckBox final : public FocusWidget {
  public:
   static constexpr int kImageOff = 36, kImageOn = 37;
+  static const ControlMaker kMaker;
 
   CheckBox(SharedHandle<Canvas> canvas, const Rect& rect) : FocusWidget(std::move(canvas), rect) {}
   void draw(bool active) override;

@@ -17,4 +17,13 @@ void FocusWidget::showHelp() {
 
 void FocusWidget::setHelp(const String& help) { help_ = help; }
 
+void FocusWidget::keyEnter(bool pressed, ControlHost& form, int slot) {
+  press(pressed);
+  if (!pressed) form.controlChanged(slot);
+}
+
+bool FocusWidget::keyExit(ControlHost& /*form*/) { return false; }
+
+void FocusWidget::leave() {}
+
 }  // namespace r50

@@ -6,6 +6,14 @@
 
 namespace r50 {
 
+namespace {
+
+SharedHandle<Widget> makeGroupFrame(const ControlArgs& args) { return makeShared<GroupFrame>(args.canvas, args.rect); }
+
+}  // namespace
+
+constinit const ControlMaker GroupFrame::kMaker{ControlKind::GroupFrame, &makeGroupFrame};
+
 void GroupFrame::draw(bool /*active*/) {
   if (!visible() || !hasCanvas()) return;
   Canvas& c = canvas();
@@ -18,7 +26,7 @@ void GroupFrame::draw(bool /*active*/) {
   c.box(x(), y() + half, right(), bottom(), BoxEtched);
   c.box(x() + 4, y(), x() + captionWidth + 5, y() + half + 2, BoxFill);
   selectFont();
-  c.drawText(x() + 5, y() + 1, shownText(), textFlags(0x800));
+  c.drawText(x() + 5, y() + 1, shownText(), textFlags(TextAboveDescent));
 }
 
 }  // namespace r50

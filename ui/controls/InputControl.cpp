@@ -15,6 +15,31 @@ void InputControl::setEditing(bool on) { state_ = on ? 1 : 0; }
 
 void InputControl::cancelEditing() { state_ = 0; }
 
+void InputControl::keyEnter(bool pressed, ControlHost& form, int slot) {
+  if (pressed) return;
+  if (form.editing() && actsOnEnter()) {
+    form.controlAction(slot);
+    return;
+  }
+  if (!togglesEditOnEnter()) {
+    form.refuseKey();
+    return;
+  }
+  setEditing(!form.editing());
+  if (editing() == form.editing()) {
+    form.refuseKey();
+    return;
+  }
+  form.editingSwitched(editing());
+}
+
+bool InputControl::keyExit(ControlHost& form) {
+  if (!form.editing()) return false;
+  setEditing(false);
+  form.editingSwitched(false);
+  return true;
+}
+
 bool InputControl::arrow(Direction direction, bool pressed) {
   switch (direction) {
     case Direction::Up:

@@ -24,6 +24,13 @@ class InputControl : public FocusWidget {
   virtual void setEditing(bool on);
   virtual void cancelEditing();
 
+  // ENT released: acts while editing when the control acts on ENT; otherwise switches editing
+  // (on when the form is not editing, off when it is) and tells the form, or refuses when the
+  // control does not switch. A press does nothing.
+  void keyEnter(bool pressed, ControlHost& form, int slot) override;
+  // EXIT while the form is editing ends editing.
+  bool keyExit(ControlHost& form) override;
+
   // The arrow operation of a direction.
   bool arrow(Direction direction, bool pressed);
   bool editing() const { return state_ != 0; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ui/ControlMaker.h"
 #include "ui/controls/Widget.h"
 
 namespace r50 {
@@ -10,6 +11,8 @@ namespace r50 {
 class Label final : public Widget {
  public:
   enum Alignment : std::int32_t { Left = 0, Centre = 1, Right = 2 };
+  // Made from a layout record whose extra byte is the alignment.
+  static const ControlMaker kMaker;
 
   Label(SharedHandle<Canvas> canvas, const Rect& rect) : Widget(std::move(canvas), rect) {}
 

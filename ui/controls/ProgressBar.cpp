@@ -4,6 +4,14 @@
 
 namespace r50 {
 
+namespace {
+
+SharedHandle<Widget> makeProgressBar(const ControlArgs& args) { return makeShared<ProgressBar>(args.canvas, args.rect); }
+
+}  // namespace
+
+constinit const ControlMaker ProgressBar::kMaker{ControlKind::ProgressBar, &makeProgressBar};
+
 void ProgressBar::setPercent(std::int16_t percent) {
   percent_ = percent < 0 ? std::int16_t{0} : percent > 100 ? std::int16_t{100} : percent;
 }
@@ -14,7 +22,7 @@ void ProgressBar::draw(bool /*active*/) {
   selectFont();
   int barTop = y();
   if (!shownText().isEmpty()) {
-    c.drawText(x() + (width() - 1) / 2, y(), shownText(), textFlags(0x801));
+    c.drawText(x() + (width() - 1) / 2, y(), shownText(), textFlags(TextAboveDescent | TextCentreX));
     barTop = y() + textHeight() - descent() + 1;
   }
   c.box(x(), barTop, right(), bottom(), BoxSunken);
@@ -22,7 +30,7 @@ void ProgressBar::draw(bool /*active*/) {
   String figure = String::fromInt16(percent_);
   figure.append(String("%"));
   // The figure sits on both the filled and the empty part: a halo keeps it readable on either.
-  c.drawText(x() + (width() - 1) / 2, (barTop + bottom() + 1) / 2, figure, textFlags(0x001 | 0x002 | 0x400));
+  c.drawText(x() + (width() - 1) / 2, (barTop + bottom() + 1) / 2, figure, textFlags(TextCentreX | TextCentreY | TextHalo));
 }
 
 }  // namespace r50

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ui/ControlMaker.h"
 #include "ui/controls/Widget.h"
 
 namespace r50 {
@@ -9,6 +10,8 @@ namespace r50 {
 // A bar that fills with a percentage, its caption above it and the figure inside it.
 class ProgressBar final : public Widget {
  public:
+  static const ControlMaker kMaker;
+
   ProgressBar(SharedHandle<Canvas> canvas, const Rect& rect) : Widget(std::move(canvas), rect) {}
 
   void draw(bool active) override;

@@ -6,16 +6,39 @@
 
 namespace r50 {
 
+namespace {
+
+SharedHandle<Widget> makePushButton(const ControlArgs& args) { return makeShared<PushButton>(args.canvas, args.rect); }
+
+}  // namespace
+
+constinit const ControlMaker PushButton::kMaker{ControlKind::PushButton, &makePushButton};
+
 PushButton::PushButton(SharedHandle<Canvas> canvas, const Rect& rect) : FocusWidget(std::move(canvas), rect) {
   releaseOnLeave_ = 1;
 }
+
+void PushButton::keyEnter(bool pressed, ControlHost& form, int slot) {
+  if (pressed || !this->pressed()) {
+    press(pressed);
+    return;
+  }
+  // Let go while held down: the button comes up and is committed, unmarked while the form acts.
+  press(false);
+  setFocused(false);
+  form.controlCommitted(slot);
+  setFocused(true);
+}
+
+// A button left while ENT holds it comes up without a commit.
+void PushButton::leave() { press(false); }
 
 void PushButton::draw(bool active) {
   if (!visible() || !hasCanvas()) return;
   Canvas& c = canvas();
   c.box(rect(), pressed() ? BoxSunken : BoxRaised);
-  // The text block is centred in the button; 0x800 lifts the glyphs by the descent, which the
-  // capitals do not use.
+  // The text block is centred in the button; TextAboveDescent lifts the glyphs by the descent,
+  // which the capitals do not use.
   const int centreX = x() + width() / 2;
   const int top = y() + (height() - textHeight()) / 2;
   const int textY = top + descent();
@@ -28,8 +51,8 @@ void PushButton::draw(bool active) {
     c.box(x1, y1, x2, y2, active ? BoxFillAlternate : BoxFillAlternate2);
   }
   selectFont();
-  const std::uint32_t flags = !focused() ? 0x801 : active ? 0x805 : 0x815;
-  c.drawText(centreX, textY, shownText(), textFlags(flags));
+  const std::uint32_t colour = focused() ? focusTextColour(active) : 0;
+  c.drawText(centreX, textY, shownText(), textFlags(TextAboveDescent | TextCentreX | colour));
 }
 
 }  // namespace r50

@@ -5,8 +5,14 @@
 namespace r50 {
 
 namespace {
+
 constexpr int kUpArrow = 14, kDownArrow = 15, kRightArrow = 16, kLeftArrow = 17;
-}
+
+SharedHandle<Widget> makeScrollBar(const ControlArgs& args) { return makeShared<ScrollBar>(args.canvas, args.rect); }
+
+}  // namespace
+
+constinit const ControlMaker ScrollBar::kMaker{ControlKind::ScrollBar, &makeScrollBar};
 
 ScrollBar::ScrollBar(SharedHandle<Canvas> canvas, const Rect& rect) : Widget(std::move(canvas), rect) {
   vertical_ = height() > width() ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ui/ControlMaker.h"
 #include "ui/controls/Widget.h"
 
 namespace r50 {
@@ -12,6 +13,7 @@ class ScrollBar final : public Widget {
  public:
   static constexpr int kEndBoxes = 31;  // both end boxes and the gaps the track leaves them
   static constexpr int kMinimumThumb = 8;
+  static const ControlMaker kMaker;
 
   ScrollBar(SharedHandle<Canvas> canvas, const Rect& rect);
 

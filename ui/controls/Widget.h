@@ -13,7 +13,7 @@
 namespace r50 {
 
 // Text flag of a disabled control's text: drawn embossed (front and shadow colour slots).
-inline constexpr std::uint32_t kDisabledTextFlag = 0x020;
+inline constexpr std::uint32_t kDisabledTextFlag = TextShadow;
 
 // The root of every control: a rectangle on its window's Canvas with a text in a font. A control
 // never talks to a server; its form reads and writes its value and draws it.
