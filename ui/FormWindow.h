@@ -46,6 +46,8 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
  public:
   // How many event numbers a window may ask the event generator for.
   static constexpr int kMaxEvents = 8;
+  // buildControls' result for a layout that names a control kind without a maker.
+  static constexpr std::uint32_t kKindWithoutMaker = 1;
 
   // A window of its own: placed at (x, y) with size (w, h), or centred on the screen.
   FormWindow(const WindowIdentity& identity, int x, int y, int w, int h, bool centred, QueueId owner,
@@ -146,9 +148,6 @@ class FormWindow : public HeapObject, public ManagedWindow, public EventSubscrib
   Widget* control(int slot) const override;
   // What the last build of a layout found without a maker (nothing found: record -1).
   const LayoutFault& layoutFault() const { return layoutFault_; }
-
-  // buildControls' result for a layout that names a control kind without a maker.
-  static constexpr std::uint32_t kKindWithoutMaker = 1;
 
  protected:
   // ---- For subclasses ----

@@ -9,6 +9,7 @@
 #include "kernel/QueueId.h"
 #include "servers/ManagedWindow.h"
 #include "servers/WindowIdentity.h"
+#include "ui/FormLayoutRecord.h"
 #include "ui/ScreenPorts.h"
 #include "ui/WindowArgs.h"
 
@@ -23,6 +24,8 @@ struct WindowClassRow {
   std::uint32_t firstId;
   std::uint32_t lastId;
   SharedHandle<FormWindow> (*make)(const WindowArgs& args);
+  // Every layout table the class builds its controls from, so that a check can walk them all.
+  std::span<const FormLayout> layouts = {};
 };
 
 // Makes the window of an identity for the group manager: the class the map names, placed on
