@@ -8,7 +8,9 @@ namespace r50 {
 
 namespace {
 
-SharedHandle<Widget> makeCheckBox(const ControlArgs& args) { return makeShared<CheckBox>(args.canvas, args.rect); }
+SharedHandle<Widget> makeCheckBox(const ControlArgs& args) {
+  return makeShared<CheckBox>(args.canvas, args.rect);
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace r50 {
 
 namespace {
 
-SharedHandle<Widget> makeGroupFrame(const ControlArgs& args) { return makeShared<GroupFrame>(args.canvas, args.rect); }
+SharedHandle<Widget> makeGroupFrame(const ControlArgs& args) {
+  return makeShared<GroupFrame>(args.canvas, args.rect);
+}
 
 }  // namespace
 

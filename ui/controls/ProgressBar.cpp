@@ -6,7 +6,9 @@ namespace r50 {
 
 namespace {
 
-SharedHandle<Widget> makeProgressBar(const ControlArgs& args) { return makeShared<ProgressBar>(args.canvas, args.rect); }
+SharedHandle<Widget> makeProgressBar(const ControlArgs& args) {
+  return makeShared<ProgressBar>(args.canvas, args.rect);
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ void ProgressBar::draw(bool /*active*/) {
   String figure = String::fromInt16(percent_);
   figure.append(String("%"));
   // The figure sits on both the filled and the empty part: a halo keeps it readable on either.
-  c.drawText(x() + (width() - 1) / 2, (barTop + bottom() + 1) / 2, figure, textFlags(TextCentreX | TextCentreY | TextHalo));
+  c.drawText(x() + (width() - 1) / 2, (barTop + bottom() + 1) / 2, figure,
+             textFlags(TextCentreX | TextCentreY | TextHalo));
 }
 
 }  // namespace r50

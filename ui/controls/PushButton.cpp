@@ -8,7 +8,9 @@ namespace r50 {
 
 namespace {
 
-SharedHandle<Widget> makePushButton(const ControlArgs& args) { return makeShared<PushButton>(args.canvas, args.rect); }
+SharedHandle<Widget> makePushButton(const ControlArgs& args) {
+  return makeShared<PushButton>(args.canvas, args.rect);
+}
 
 }  // namespace
 

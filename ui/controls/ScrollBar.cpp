@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kUpArrow = 14, kDownArrow = 15, kRightArrow = 16, kLeftArrow = 17;
 
-SharedHandle<Widget> makeScrollBar(const ControlArgs& args) { return makeShared<ScrollBar>(args.canvas, args.rect); }
+SharedHandle<Widget> makeScrollBar(const ControlArgs& args) {
+  return makeShared<ScrollBar>(args.canvas, args.rect);
+}
 
 }  // namespace
 
