@@ -166,6 +166,8 @@ class EventGenerator : public HeapObject, public TimerPort {
   static constexpr std::int32_t kUpdateLayoutPage = 0;
   // Whether a data block is being received (from its header until the tick has dealt with it).
   bool dataBlockInProgress();
+  // How the loading of a data block stands, for the software update screen.
+  UpdateStatus updateStatus();
   DataLinkReceiver::Counts dataLinkCounts();
   // The data port's receive callback: runs inside the interrupt bracket, so it takes only the
   // kernel lock. `context` is the event generator.

@@ -43,18 +43,28 @@ void EventGenerator::serviceDataLink() {
     range.chartRunning = 0;
     engine.setRange(range);
   }
-  if (work.block) {
-    const bool intact = DataLinkReceiver::blockIntact(work.block.data(), work.length);
-    // The unit does nothing with the data of a block: one that passes its check is dropped just
-    // like one that fails it.
+  // The unit does nothing with the data of a block: one that passes its check is dropped just
+  // like one that fails it.
+  const bool intact = work.block && DataLinkReceiver::blockIntact(work.block.data(), work.length);
+  bool statusChanged = false;
+  {
     KernelLock::Guard kernel(kernelLock());
-    dataLink_.noteChecked(intact);
+    if (work.block) dataLink_.noteChecked(intact);
+    statusChanged = dataLink_.takeStatusChange();
   }
+  // The update screen shows the status; it is repainted when the status changes, at most once a
+  // tick.
+  if (statusChanged) fire(EventUpdateStatus);
 }
 
 bool EventGenerator::dataBlockInProgress() {
   KernelLock::Guard guard(kernelLock());
   return dataLink_.blockInProgress();
+}
+
+UpdateStatus EventGenerator::updateStatus() {
+  KernelLock::Guard guard(kernelLock());
+  return dataLink_.updateStatus();
 }
 
 DataLinkReceiver::Counts EventGenerator::dataLinkCounts() {

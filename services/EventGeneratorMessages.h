@@ -32,6 +32,8 @@ enum GeneratorEvent : std::uint32_t {
   EventSpeed = 5,
   EventSensitivity = 6,
   EventRangeChanged = 7,
+  // The software update's status changed: a data block arrived further, or was let go of.
+  EventUpdateStatus = 8,
   EventScreenUpdate = 38,
 };
 

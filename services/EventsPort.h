@@ -5,6 +5,7 @@
 
 #include "foundation/SharedHandle.h"
 #include "sonar/SonarMessages.h"
+#include "storage/UpdateStatus.h"
 
 namespace r50 {
 
@@ -44,6 +45,8 @@ class EventsPort {
   // Lets go of the records the event generator keeps (the newest column), so that a software
   // update finds the memory free.
   virtual void releaseKeptRecords() = 0;
+  // How the loading of new unit software stands (the data link's receiver keeps it).
+  virtual UpdateStatus updateStatus() = 0;
 };
 
 }  // namespace r50

@@ -37,6 +37,8 @@ void DataLinkReceiver::receive(const std::uint8_t* bytes, std::int32_t count, Re
         std::memcpy(block_.data() + blockFill_, bytes + i, take);
         blockFill_ += take;
         i += static_cast<std::int32_t>(take) - 1;
+        status_.bytesDone = blockFill_;
+        statusChanged_ = true;
         if (blockFill_ == blockLength_) blockState_ = BlockState::Complete;
         break;
       }
@@ -72,7 +74,7 @@ void DataLinkReceiver::header(Requests& requests) {
       if (value == kBaudBlockBytes - 2) baudBytesLeft_ = kBaudBlockBytes;
       break;
     case kCommandDataBlock:
-      startBlock(value, first == 0x02 && second == 0x2F);
+      startBlock(value, first, second);
       break;
     case kCommandConnect:
       if (value == 0 && first == 0xBA && second == 0xBE) requests.connected = true;
@@ -82,22 +84,53 @@ void DataLinkReceiver::header(Requests& requests) {
   }
 }
 
-void DataLinkReceiver::startBlock(std::uint32_t dataLength, bool goodKind) {
+void DataLinkReceiver::startBlock(std::uint32_t dataLength, std::uint8_t family, std::uint8_t model) {
   ++counts_.blocksStarted;
   blockAnnounced_ = false;
   blockFill_ = 0;
   blockLength_ = 0;
   block_.reset();
-  if (goodKind && dataLength <= kMaxBlockData) {
+  const bool thisProduct = family == kUnitProductFamily && model == kUnitProductModel;
+  if (thisProduct && dataLength <= kMaxBlockData) {
     block_ = SharedArray<std::uint8_t>::make(dataLength + 2);
   }
+  // A new update: nothing of the last one's outcome stays. A block in error brings nothing to
+  // count, so its total stays 0.
+  status_ = UpdateStatus{};
+  status_.inProgress = 1;
+  status_.wrongProduct = thisProduct ? 0 : 1;
+  status_.productFamily = family;
+  status_.productModel = model;
+  statusChanged_ = true;
   if (!block_) {
     blockState_ = BlockState::InError;
     ++counts_.blocksRefused;
     return;
   }
   blockLength_ = dataLength + 2;
+  status_.bytesTotal = blockLength_;
   blockState_ = BlockState::Collecting;
+}
+
+void DataLinkReceiver::endUpdate() {
+  if (status_.inProgress == 0) return;
+  status_.inProgress = 0;
+  statusChanged_ = true;
+}
+
+void DataLinkReceiver::noteChecked(bool intact) {
+  if (intact) {
+    ++counts_.blocksPassed;
+  } else {
+    ++counts_.blocksFailed;
+    endUpdate();
+  }
+}
+
+bool DataLinkReceiver::takeStatusChange() {
+  const bool changed = statusChanged_;
+  statusChanged_ = false;
+  return changed;
 }
 
 void DataLinkReceiver::baudByte(std::uint8_t byte, Requests& requests) {
@@ -117,6 +150,7 @@ DataLinkReceiver::TickWork DataLinkReceiver::takeTickWork() {
   }
   if (blockState_ == BlockState::InError) {
     blockState_ = BlockState::None;
+    endUpdate();
   } else if (blockState_ == BlockState::Complete) {
     work.block = std::move(block_);
     work.length = blockLength_;
@@ -136,6 +170,8 @@ bool DataLinkReceiver::blockIntact(const std::uint8_t* block, std::uint32_t leng
 }
 
 void DataLinkReceiver::reset() {
+  // A block dropped before its check loads nothing.
+  if (blockState_ != BlockState::None) endUpdate();
   windowFill_ = 0;
   baudBytesLeft_ = 0;
   blockState_ = BlockState::None;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/SharedArray.h"
+#include "storage/UpdateStatus.h"
 
 namespace r50 {
 
@@ -14,11 +15,17 @@ namespace r50 {
 // 24-bit big-endian value V, bytes 6..7 two further bytes.
 // - command 5, V = 3: the next 5 bytes are a baud rate (24 bits, big-endian) and the CRC-16/ARC
 //   of those 3 bytes, high byte first; a good one asks for the new rate.
-// - command 2: a data block begins. With bytes 6..7 = 02 2F, V bytes of data and their CRC-16
-//   (high byte first) follow and are collected; any other kind, or a block longer than
-//   kMaxBlockData, is a block in error. From the start of a block until the event generator's
-//   tick has handled it, no headers are looked for.
+// - command 2: a data block begins. Bytes 6..7 name the product the block is for; for this unit's
+//   pair (2, 47) V bytes of data and their CRC-16 (high byte first) follow and are collected. A
+//   block for another product, or one longer than kMaxBlockData, is a block in error. From the
+//   start of a block until the event generator's tick has handled it, no headers are looked for.
 // - command 4, V = 0, bytes 6..7 = BA BE: a computer announces itself ("connected").
+//
+// The receiver also keeps the unit's UpdateStatus, which the software update screen shows: in
+// progress from a block's header, with the bytes that came of its total, until the block is let
+// go of unchecked or fails its check. A block that passes its check stays in progress with every
+// byte done: the unit would go on to load it (the emulated unit drops it), so the screen shows
+// the finished transfer, never a failure that did not happen.
 //
 // Not locked: the event generator guards it with the kernel lock, because its receive callback
 // runs inside the interrupt bracket.
@@ -78,8 +85,12 @@ class DataLinkReceiver {
   // Whether a complete block is intact: the CRC-16 of its data against its last two bytes (high
   // byte first).
   static bool blockIntact(const std::uint8_t* block, std::uint32_t length);
-  // Counts the outcome of a check.
-  void noteChecked(bool intact) { ++(intact ? counts_.blocksPassed : counts_.blocksFailed); }
+  // Counts the outcome of a check; a failed one ends the update.
+  void noteChecked(bool intact);
+
+  const UpdateStatus& updateStatus() const { return status_; }
+  // Whether the update status changed since the last call.
+  bool takeStatusChange();
 
   const Counts& counts() const { return counts_; }
 
@@ -88,7 +99,9 @@ class DataLinkReceiver {
 
   void scan(std::uint8_t byte, Requests& requests);
   void header(Requests& requests);
-  void startBlock(std::uint32_t dataLength, bool goodKind);
+  void startBlock(std::uint32_t dataLength, std::uint8_t family, std::uint8_t model);
+  // The update is over without loading anything.
+  void endUpdate();
   void baudByte(std::uint8_t byte, Requests& requests);
 
   std::array<std::uint8_t, kHeaderBytes> window_{};
@@ -103,6 +116,8 @@ class DataLinkReceiver {
   std::uint32_t blockLength_ = 0;
   std::uint32_t blockFill_ = 0;
   Counts counts_;
+  UpdateStatus status_;
+  bool statusChanged_ = false;
 };
 
 }  // namespace r50

@@ -6,6 +6,7 @@
 #include "pages/system/AlarmPopup.h"
 #include "pages/system/EmptyPage.h"
 #include "pages/system/PagesSelector.h"
+#include "pages/system/SoftwareUpdatePage.h"
 
 namespace r50 {
 
@@ -16,6 +17,7 @@ const WindowClassRow kUnitClasses[] = {
     {0, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
     {0, DepthBox::kId, DepthBox::kId, &DepthBox::make},
     {0, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
+    {0, SoftwareUpdatePage::kIdentity.id, SoftwareUpdatePage::kIdentity.id, &SoftwareUpdatePage::make},
     {1, PagesSelector::kId, PagesSelector::kId, &PagesSelector::make},
     {2, AlarmPopup::kId, AlarmPopup::kId, &AlarmPopup::make},
 };

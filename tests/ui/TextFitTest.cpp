@@ -16,6 +16,7 @@
 #include "pages/chart/ChartDisplay.h"
 #include "storage/DataStorage.h"
 #include "pages/system/AlarmPopup.h"
+#include "pages/system/SoftwareUpdatePage.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowTable.h"
 
@@ -40,6 +41,9 @@ constexpr int kMessageExtraHeight = 62;
 constexpr int kPopupExtraWidth = 25;
 constexpr int kPopupMinTextWidth = 31;
 constexpr int kPopupExtraHeight = 49;
+// A label or a progress bar's caption stays on one line in its font when it is no wider than the
+// control less one pixel.
+constexpr int kControlMargin = 1;
 
 TextSize measured(FontId font, const String& text) {
   const BitmapFont* f = fontOf(font);
@@ -71,7 +75,7 @@ class TextFit : public ::testing::Test {
   WindowTable table_{true, &dataStorage(), &graphicsRegistry()};
 };
 
-// One-line texts: window titles and the chart's texts.
+// One-line texts: window titles, the chart's texts and the software update screen's.
 TEST_F(TextFit, OneLineTextsFitTheirRoom) {
   std::int16_t iconWidth = 0;
   std::int16_t iconHeight = 0;
@@ -98,6 +102,24 @@ TEST_F(TextFit, OneLineTextsFitTheirRoom) {
        chartRoom},
       {"depth box title", [](int l) { return strings::kDepth.text(l); }, kTitleFont,
        kDepthBoxWidth - kTitleMargin},
+      {"software update title", [](int l) { return strings::kSoftwareUpdate.text(l); }, kTitleFont,
+       SoftwareUpdatePage::kWidth - kTitleMargin},
+      {"software update notice", [](int l) { return strings::kUpdateInProgress.text(l); },
+       SoftwareUpdatePage::kLayout[SoftwareUpdatePage::kNoticeSlot].font,
+       SoftwareUpdatePage::kLayout[SoftwareUpdatePage::kNoticeSlot].w - kControlMargin},
+      {"software update bar caption", [](int l) { return strings::kUpdateProgress.text(l); },
+       SoftwareUpdatePage::kLayout[SoftwareUpdatePage::kBarSlot].font,
+       SoftwareUpdatePage::kLayout[SoftwareUpdatePage::kBarSlot].w - kControlMargin},
+      // The status line, from its inset to as far from the right edge.
+      {"software update status, failed check",
+       [](int l) { return SoftwareUpdatePage::statusText(UpdateStatus{}, static_cast<std::uint32_t>(l)); },
+       SoftwareUpdatePage::kStatusFont, SoftwareUpdatePage::kWidth - 2 * SoftwareUpdatePage::kStatusInset},
+      {"software update status, the widest wrong product",
+       [](int l) {
+         const UpdateStatus status{0, 0, 0, 1, 255, 255};
+         return SoftwareUpdatePage::statusText(status, static_cast<std::uint32_t>(l));
+       },
+       SoftwareUpdatePage::kStatusFont, SoftwareUpdatePage::kWidth - 2 * SoftwareUpdatePage::kStatusInset},
   };
   for (const Row& row : rows) {
     for (int language = 0; language < kLanguageCount; ++language) {
