@@ -17,7 +17,8 @@ const WindowClassRow kUnitClasses[] = {
     {0, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
     {0, DepthBox::kId, DepthBox::kId, &DepthBox::make},
     {0, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
-    {0, SoftwareUpdatePage::kIdentity.id, SoftwareUpdatePage::kIdentity.id, &SoftwareUpdatePage::make},
+    {0, SoftwareUpdatePage::kIdentity.id, SoftwareUpdatePage::kIdentity.id, &SoftwareUpdatePage::make,
+     SoftwareUpdatePage::kLayouts},
     {1, PagesSelector::kId, PagesSelector::kId, &PagesSelector::make},
     {2, AlarmPopup::kId, AlarmPopup::kId, &AlarmPopup::make},
 };

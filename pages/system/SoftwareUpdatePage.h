@@ -52,6 +52,8 @@ class SoftwareUpdatePage final : public FormWindow {
       {ControlKind::ProgressBar, kBarSlot,    -1, -1, -1, -1, 0,             11, 16, 196, 289, 45, &strings::kUpdateProgress,   nullptr},
   }};
   // clang-format on
+  // The layouts the screen builds, for its row of the window classes.
+  static constexpr FormLayout kLayouts[] = {kLayout};
 
   explicit SoftwareUpdatePage(const WindowArgs& args);
   static SharedHandle<FormWindow> make(const WindowArgs& args);
