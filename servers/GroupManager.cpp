@@ -22,9 +22,6 @@ namespace {
 // Made before main, like the unit's static server objects.
 GroupManager theGroupManager;
 
-// Provider notifications come from the component server's protocol.
-constexpr std::uint32_t kDirectoryComponent = 1;
-
 template <class T>
 const T* as(const Message& message) {
   return dynamic_cast<const T*>(&message);
@@ -41,6 +38,7 @@ void GroupManager::setPorts(const Ports& ports) {
 
 void GroupManager::connectParts() {
   timers_.attach(ports_.timers, ownQueue_);
+  overlays_.attach(ports_.windows, ownQueue_);
   sounds_.attach(ports_.audio);
   display_.attach(ports_.graphics);
   panes_.attach(ports_.store, ports_.windows, ownQueue_);
@@ -86,9 +84,10 @@ void GroupManager::handle(const SharedHandle<Message>& message) {
     case EventGeneratorId:
       timerMessage(message);
       return;
-    case kDirectoryComponent:
-      if (const auto* notice = as<ProviderNotification>(m); notice != nullptr && m.code == ProviderNotification::kCode) {
-        providerNotified(notice->providerComponent, notice->provider);
+    case ComponentServerId:
+      // The component directory announces a provider.
+      if (const auto* notice = as<ProviderNotification>(m)) {
+        if (m.code == ProviderNotification::kCode) providerNotified(notice->providerComponent, notice->provider);
       }
       return;
     default:
@@ -177,7 +176,9 @@ bool GroupManager::windowRequest(const Message& m) {
       if (const auto* r = as<WindowIdentityMessage>(m)) openWindow(r->identity);
       return true;
     case WindowOpenedCode:
-      if (const auto* r = as<WindowOpenedMessage>(m)) windowOpened(r->identity, r->window, r->covers != 0);
+      if (const auto* r = as<WindowOpenedMessage>(m)) {
+        if (overlays_.adopt(r->identity, r->window, r->covers != 0)) composer_.requestRedraw(RedrawNow);
+      }
       return true;
     case CloseWindowCode:
       if (const auto* r = as<WindowIdentityMessage>(m)) closeWindow(r->identity);
@@ -347,7 +348,7 @@ void GroupManager::showStartPage() {
   DataStorage& store = panes_.store();
   std::int32_t mode = 0;
   std::int32_t page = 0;
-  storedLayout(mode, page);
+  panes_.lastShown(mode, page);
   switch (startMode_) {
     case 1: {
       // The factory test sequencer's page; the stored page stays the one shown next time.
@@ -371,24 +372,6 @@ void GroupManager::showStartPage() {
       display_.reapplySettings();
       setLayout(mode, page);
       break;
-  }
-}
-
-// The stored layout: the store's current group (the mode shown last) with that group's value
-// (the page last shown in it). A new unit must show its chart, not a dark screen: a current
-// group that is not a mode becomes the sonar mode, and a page that is -1 or missing becomes the
-// mode's first.
-void GroupManager::storedLayout(std::int32_t& mode, std::int32_t& page) {
-  DataStorage& ds = panes_.store();
-  mode = ds.currentGroup();
-  std::uint16_t attribute = 0xFFFF;
-  if (mode < 1 || mode >= DataStorage::kGroups || ds.groupAttribute(mode, attribute) != StorageOk ||
-      attribute == 0xFFFF) {
-    mode = ModeIds::Sonar;
-  }
-  page = -1;
-  if (ds.groupValue(mode, page) != StorageOk || page < 0 || ds.elementCount(mode, page) == 0) {
-    page = ds.itemAt(mode, 0);
   }
 }
 
@@ -444,30 +427,7 @@ void GroupManager::openWindow(const WindowIdentity& identity) {
       (identity == WindowIds::FactoryBlockedFirst || identity == WindowIds::FactoryBlockedSecond)) {
     return;
   }
-  WindowRecord record;
-  record.identity = identity;
-  record.window = makeWindow(ports_.windows, identity, record, ownQueue_);
-  if (!record.window) return;  // an identity with no window opens nothing
-  record.covers = record.window->coversScreen();
-  const SharedHandle<ManagedWindow> window = record.window;
-  if (!overlays_.place(record)) return;
-  window->dispatch(WindowEvent::Activate);
-  composer_.requestRedraw(RedrawNow);
-}
-
-void GroupManager::windowOpened(const WindowIdentity& identity, const SharedHandle<ManagedWindow>& window,
-                                bool covers) {
-  if (!window) return;
-  WindowRecord record;
-  record.identity = identity;
-  record.window = window;
-  record.covers = covers;
-  if (!overlays_.place(record)) {
-    window->deactivate();
-    return;
-  }
-  window->dispatch(WindowEvent::Activate);
-  composer_.requestRedraw(RedrawNow);
+  if (overlays_.open(identity)) composer_.requestRedraw(RedrawNow);
 }
 
 void GroupManager::closeWindow(const WindowIdentity& identity) {

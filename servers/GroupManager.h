@@ -144,7 +144,6 @@ class GroupManager : private KeyInterpreter::Windows {
   void tryStartup();
   void startup();
   void showStartPage();
-  void storedLayout(std::int32_t& mode, std::int32_t& page);
   void loadSettings();
   void setLanguage(std::uint32_t language);
   void refreshAll();
@@ -153,7 +152,6 @@ class GroupManager : private KeyInterpreter::Windows {
   // Pages and windows.
   void setLayout(std::int32_t mode, std::int32_t page);
   void openWindow(const WindowIdentity& identity);
-  void windowOpened(const WindowIdentity& identity, const SharedHandle<ManagedWindow>& window, bool covers);
   void closeWindow(const WindowIdentity& identity);
   void closeAllWindows(bool keepArrowsOnly);
   void selectPanes(PaneGroup::Choice choice, const ManagedWindow* window);

@@ -7,10 +7,43 @@
 
 namespace r50 {
 
+void OverlayStack::attach(WindowMaker* maker, QueueId owner) {
+  maker_ = maker;
+  owner_ = owner;
+}
+
+bool OverlayStack::open(const WindowIdentity& identity) {
+  WindowRecord record;
+  record.identity = identity;
+  record.window = makeWindow(maker_, identity, record, owner_);
+  if (!record.window) return false;
+  record.covers = record.window->coversScreen();
+  const SharedHandle<ManagedWindow> window = record.window;
+  if (!place(record)) return false;
+  window->dispatch(WindowEvent::Activate);
+  return true;
+}
+
+bool OverlayStack::adopt(const WindowIdentity& identity, const SharedHandle<ManagedWindow>& window, bool covers) {
+  if (!window) return false;
+  WindowRecord record;
+  record.identity = identity;
+  record.window = window;
+  record.covers = covers;
+  if (!place(record)) {
+    window->deactivate();
+    return false;
+  }
+  window->dispatch(WindowEvent::Activate);
+  return true;
+}
+
 bool OverlayStack::alarmOnTop() const {
   return count_ > 0 && at(count_ - 1).identity.category == WindowCategory::AlarmPopup;
 }
 
+// Puts a new overlay (a full-screen record that takes keys) in the stack. The last slot is kept
+// for an alarm. False when the stack has no room: the window is refused.
 bool OverlayStack::place(WindowRecord& record) {
   record.x = 0;
   record.y = 0;

@@ -18,16 +18,21 @@ class OverlayStack {
 
   explicit OverlayStack(DisplayClient& display) : display_(display) {}
 
+  // The window maker (null: no window opens) and the manager's queue the windows answer to.
+  void attach(WindowMaker* maker, QueueId owner);
+
   std::int16_t count() const { return count_; }
   WindowRecord& at(int index) { return records_[static_cast<std::size_t>(index)]; }
   const WindowRecord& at(int index) const { return records_[static_cast<std::size_t>(index)]; }
   // Overlays put on the screen since the manager started.
   std::uint32_t opened() const { return opened_; }
 
-  // Puts a new overlay (a full-screen record that takes keys) in the stack. The last slot is kept
-  // for an alarm. False when the stack has no room: the window is refused and stays with the
-  // caller's record.
-  bool place(WindowRecord& record);
+  // Opens the window of `identity` and activates it; false when the identity has no window or
+  // the stack has no room.
+  bool open(const WindowIdentity& identity);
+  // Takes a window that another window made and activates it; false when the stack has no room,
+  // and the window is then told it is done with.
+  bool adopt(const WindowIdentity& identity, const SharedHandle<ManagedWindow>& window, bool covers);
   // Removes the topmost overlay of that identity; false when none is open.
   bool close(const WindowIdentity& identity);
   // Removes every overlay, top first, but those that take only the arrows when `keepArrowsOnly`;
@@ -47,10 +52,13 @@ class OverlayStack {
   WindowRecord* keyTarget(std::uint32_t code);
 
  private:
+  bool place(WindowRecord& record);
   bool alarmOnTop() const;
   void closing(WindowRecord& record);
 
   DisplayClient& display_;
+  WindowMaker* maker_ = nullptr;
+  QueueId owner_ = QueueId::none();
   std::array<WindowRecord, kMaxOverlays> records_{};
   std::int16_t count_ = 0;
   std::uint32_t opened_ = 0;

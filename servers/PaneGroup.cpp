@@ -1,16 +1,20 @@
 #include "servers/PaneGroup.h"
 
+#include "servers/ModeIds.h"
+#include "servers/ModeServer.h"
 #include "servers/PaneElement.h"
 #include "servers/WindowEvent.h"
+#include "servers/WindowIds.h"
 #include "storage/DataStorage.h"
 
 namespace r50 {
 
 namespace {
 
-// The data boxes: the panes whose contents the user chooses.
+// The depth box and the data boxes, known by their ids.
 bool isCustomizable(const WindowIdentity& identity) {
-  return identity.id == 1005 || (identity.id >= 2000 && identity.id <= 2006);
+  return identity.id == WindowIds::DepthBox.id ||
+         (identity.id >= WindowIds::FirstDataBox.id && identity.id <= WindowIds::LastDataBox.id);
 }
 
 }  // namespace
@@ -26,6 +30,21 @@ DataStorage& PaneGroup::store() const { return store_ != nullptr ? *store_ : dat
 void PaneGroup::storeSelection() const {
   if (mode_ < 0 || page_ < 0) return;
   store().setItemAttributeA(mode_, page_, static_cast<std::uint16_t>(selected_));
+}
+
+// The store's current group is the mode shown last, that group's value the page last shown in it.
+void PaneGroup::lastShown(std::int32_t& mode, std::int32_t& page) const {
+  DataStorage& ds = store();
+  mode = ds.currentGroup();
+  std::uint16_t attribute = ModeServer::kHidden;
+  if (mode < 1 || mode >= DataStorage::kGroups || ds.groupAttribute(mode, attribute) != StorageOk ||
+      attribute == ModeServer::kHidden) {
+    mode = ModeIds::Sonar;
+  }
+  page = -1;
+  if (ds.groupValue(mode, page) != StorageOk || page < 0 || ds.elementCount(mode, page) == 0) {
+    page = ds.itemAt(mode, 0);
+  }
 }
 
 void PaneGroup::close() {

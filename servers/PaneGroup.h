@@ -39,6 +39,10 @@ class PaneGroup {
   // stored), and the page becomes the store's current one. False, and nothing changes, for a
   // page without panes.
   bool show(std::int32_t mode, std::int32_t page);
+  // The page to show at start-up: the page shown last. A new unit must show its chart, not a
+  // dark screen: a current group that is no mode gives the sonar mode, and a page that is -1 or
+  // has no panes the mode's first.
+  void lastShown(std::int32_t& mode, std::int32_t& page) const;
   // Lets go of every pane.
   void close();
 

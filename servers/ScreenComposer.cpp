@@ -131,7 +131,9 @@ std::uint32_t ScreenComposer::selectedPaneState(const Look& look, const OverlayS
   // Only the selected pane changed: it redraws alone. Not while popup help is due, which would
   // otherwise never show on a page of one pane.
   if (!othersChanged && !look.popupHelp) return WindowEvent::PaintSelectedPaneOnly;
-  if (look.selecting) return look.blinkOn ? WindowEvent::PaintSelectingBlinkOn : WindowEvent::PaintSelectingBlinkOff;
+  if (look.selecting) {
+    return look.blinkOn ? WindowEvent::PaintSelectingBlinkOn : WindowEvent::PaintSelectingBlinkOff;
+  }
   if (scan.otherThanArrows) return WindowEvent::PaintCovered;
   return appearance;
 }
