@@ -10,8 +10,9 @@ class GraphicsRegistry;
 
 // The group manager's link to the graphics layer, made at the interface's start-up: the screen
 // Surface every window paints into and that is presented on the LCD, the display settings, and
-// the LCD light, which a short PWR press steps and an alarm pop-up switches on. Before the link
-// exists, the light and the settings are left alone.
+// the LCD light, which a short PWR press steps and an alarm pop-up switches on. Until the link
+// exists an alarm pop-up leaves the light alone, and the manager neither steps the light nor
+// applies the settings.
 class DisplayClient {
  public:
   // The graphics registry (null: the device's own).
