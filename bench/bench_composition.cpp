@@ -111,10 +111,10 @@ struct Composer {
     dataStorage().setGroupAttribute(3, 10);
     dataStorage().addElement(3, 0, pane(1005, 0, 90));
     dataStorage().addElement(3, 0, pane(1000, 90, 230));
-    GroupManager::Wiring wiring;
-    wiring.windows = &factory;
-    wiring.graphics = registry.get();
-    manager->wire(wiring);
+    GroupManager::Ports ports;
+    ports.windows = &factory;
+    ports.graphics = registry.get();
+    manager->setPorts(ports);
     manager->start(*queue);
     GroupManagerClient sender(queue->id());
     sender.startInterface();

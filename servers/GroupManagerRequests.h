@@ -42,6 +42,14 @@ enum GroupManagerCode : std::uint16_t {
 };
 inline constexpr std::uint16_t kGroupManagerCodes = 24;
 
+// When a RequestRedraw is to be composed: at once; once the keys waiting have been worked off
+// (a ping); or within the next 200 ms, together with every other request of the kind.
+enum RedrawReason : std::uint32_t {
+  RedrawNow = 0,
+  RedrawWhenKeysIdle = 1,
+  RedrawCoalesced = 2,
+};
+
 // Every request names the queue it comes from (none when the sender has no queue). Requests
 // without arguments are this class itself; the manager accepts any message of their code, so
 // a host that sends a bare Message (the window's Exit) is understood too.

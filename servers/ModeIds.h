@@ -7,6 +7,8 @@ namespace r50 {
 // The modes of the stored page configuration that the servers name (a mode is a storage group;
 // its pages are the group's items).
 namespace ModeIds {
+// The sonar mode, whose first page a new unit shows.
+inline constexpr std::int32_t Sonar = 3;
 // The factory test sequencer's page (6, 0), shown at start-up in the factory test start mode.
 inline constexpr std::int32_t FactoryTest = 6;
 // The software update screen's page (7, 0), shown while a data block arrives.

@@ -16,6 +16,11 @@ inline constexpr WindowIdentity MessageBox{WindowCategory::Dialog, kToolkitGroup
 inline constexpr WindowIdentity CustomizeDialog{WindowCategory::Dialog, kToolkitGroup, 7};
 // The page menu's item that opens the customize dialog.
 inline constexpr WindowIdentity CustomizeItem{WindowCategory::MenuItem, kToolkitGroup, 7};
+// The panes whose contents the user customizes: the depth box beside the chart and the data
+// boxes, whose ids run from the first to the last.
+inline constexpr WindowIdentity DepthBox{WindowCategory::Page, kToolkitGroup, 1005};
+inline constexpr WindowIdentity FirstDataBox{WindowCategory::Page, kToolkitGroup, 2000};
+inline constexpr WindowIdentity LastDataBox{WindowCategory::Page, kToolkitGroup, 2006};
 // The factory test start modes open these over the stored page.
 inline constexpr WindowIdentity DisplayTest{WindowCategory::Dialog, kToolkitGroup, 14};
 inline constexpr WindowIdentity SonarTest{WindowCategory::Dialog, kToolkitGroup, 1015};

@@ -5,15 +5,15 @@
 
 #include "graphics/Canvas.h"
 #include "kernel/Kernel.h"
+#include "servers/BatteryPort.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
 #include "servers/MenuServer.h"
+#include "servers/MenuServerPort.h"
 #include "servers/ModeServer.h"
+#include "servers/WindowTablePort.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
-#include "services/EventGeneratorMessages.h"
-#include "services/SoundProgram.h"
-#include "storage/DataStorage.h"
 #include "ui/WindowFactory.h"
 #include "unit/WindowClasses.h"
 #include "ui/WindowServices.h"
@@ -23,41 +23,10 @@ namespace r50 {
 
 namespace {
 
-// The manager's timers are the event generator's.
-class EventGeneratorTimers final : public ManagerTimers {
+// The event generator keeps the battery watch.
+class EventGeneratorBattery final : public BatteryPort {
  public:
-  bool startOneShot(std::uint32_t ms, std::uint16_t tag, QueueId owner) override {
-    return eventGenerator().startOneShot(ms, tag, owner);
-  }
-  bool startPeriodic(std::uint32_t ms, std::uint16_t tag, QueueId owner) override {
-    return eventGenerator().startPeriodic(ms, tag, owner);
-  }
-  bool cancel(std::uint16_t tag, QueueId owner) override { return eventGenerator().cancel(tag, owner); }
-  void stopAllTimers() override { eventGenerator().stopAllTimers(); }
-  bool oneShotExpiry(const Message& message, std::uint16_t& tag) const override {
-    const auto* expiry = dynamic_cast<const TimerExpiryMessage*>(&message);
-    if (expiry == nullptr) return false;
-    tag = expiry->tag;
-    return true;
-  }
-  bool periodicExpiry(const Message& message) const override {
-    return dynamic_cast<const PeriodicExpiryMessage*>(&message) != nullptr;
-  }
   bool batteryLow() override { return eventGenerator().batteryLow(); }
-};
-
-// Key clicks and refusals: tone programs that never interrupt a sound already playing, so a key
-// never silences an alarm.
-class AudioKeySounds final : public KeySoundPlayer {
- public:
-  void playUnlessPlaying(const ToneStep* steps, int count) override {
-    SharedHandle<SoundProgram> program = makeShared<SoundProgram>();
-    if (!program) return;
-    for (int i = 0; i < count; ++i) {
-      if (!program->addTone(steps[i].frequency, steps[i].durationMs)) return;
-    }
-    audio().play(program, Audio::DoNotInterrupt);
-  }
 };
 
 // What the windows need of the event generator: events and the one-shot timer that reaches the
@@ -74,13 +43,13 @@ class EventGeneratorWindowServices final : public WindowServices {
     EventGenerator& generator = eventGenerator();
     generator.cancel(tag, generator.ownQueue());
   }
-  // No menu server in this unit yet: MENU opens nothing.
+  // The menu server opens no menu window yet: MENU opens nothing.
   void openMenu(std::int32_t) override {}
 };
 
 // The window table answers the manager's provider notices and writes the default page
 // configuration.
-class WindowTableStartup final : public InterfaceStartup {
+class WindowTableStartup final : public WindowTablePort {
  public:
   explicit WindowTableStartup(WindowTable& table) : table_(table) {}
   void providerPresent(std::uint32_t component) override { table_.providerPresent(component); }
@@ -110,17 +79,10 @@ class ScreenWindowMaker final : public WindowMaker {
   SharedHandle<Canvas> canvas_;
 };
 
-// The mode server's catalogue is built from the stored page configuration, its mode names
-// measured for the language the manager has just loaded.
-class StoredModes final : public ManagerModes {
- public:
-  void loadModes() override { modeServer().loadModes(dataStorage(), groupManager().language()); }
-};
-
 // The page menu's items live in the menu server. No menu window is opened yet, so closing the
 // menus has nothing to close; pane resizing is not ended by it (the "Resize Window" item closes
 // the menus and then starts it).
-class ServerMenus final : public ManagerMenus {
+class ServerMenus final : public MenuServerPort {
  public:
   void closeMenus() override {}
   void clearExtraItems() override { menuServer().clearExtraItems(); }
@@ -134,29 +96,28 @@ void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
 }  // namespace
 
 void unitGroupManagerEntry(void*) {
-  static EventGeneratorTimers timers;
-  static AudioKeySounds keySounds;
+  static EventGeneratorBattery battery;
   static EventGeneratorWindowServices windowServices;
   static WindowTable table;
   static WindowFactory factory(table, unitWindowClasses());
   static WindowTableStartup startup(table);
   static ScreenWindowMaker windows(factory);
-  static StoredModes modes;
   static ServerMenus menus;
   table.setServices(&windowServices);
   audio().addSettingsListener(&tellGroupManager);
 
   GroupManager& manager = groupManager();
   manager.setStartMode(Kernel::instance().startMode().testMode);
-  GroupManager::Wiring wiring;
-  wiring.timers = &timers;
-  wiring.sounds = &keySounds;
-  wiring.startup = &startup;
-  wiring.windows = &windows;
-  wiring.modes = &modes;
-  wiring.menus = &menus;
-  wiring.shell = &Kernel::instance().shell();
-  groupManagerEntry(&wiring);
+  GroupManager::Ports ports;
+  ports.timers = &eventGenerator();
+  ports.battery = &battery;
+  ports.audio = &audio();
+  ports.windowTable = &startup;
+  ports.windows = &windows;
+  ports.menus = &menus;
+  ports.modes = &modeServer();
+  ports.shell = &Kernel::instance().shell();
+  groupManagerEntry(&ports);
 }
 
 }  // namespace r50

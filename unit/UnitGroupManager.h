@@ -2,9 +2,9 @@
 
 namespace r50 {
 
-// The unit's group manager row: wires the manager to the servers of this unit (the event
-// generator's timers, Audio for the key sounds, the window table for the interface start-up and
-// its factory for the windows) and runs it.
+// The unit's group manager row: hands the manager the ports of this unit (the event generator's
+// timers and battery watch, Audio for the key sounds, the window table for the interface
+// start-up and its factory for the windows, the menu and mode servers) and runs it.
 void unitGroupManagerEntry(void* unused);
 
 }  // namespace r50

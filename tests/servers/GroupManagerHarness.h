@@ -18,10 +18,15 @@
 #include "kernel/QueueDirectory.h"
 #include "platform/LcdPanel.h"
 #include "platform/Shell.h"
+#include "servers/AudioPort.h"
+#include "servers/BatteryPort.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
 #include "servers/KeyServer.h"
+#include "servers/MenuServerPort.h"
 #include "servers/PaneElement.h"
+#include "servers/TimerPort.h"
+#include "servers/WindowTablePort.h"
 #include "storage/DataStorage.h"
 
 namespace r50::test {
@@ -42,7 +47,7 @@ struct EventLog {
 };
 
 // The event generator's timers in virtual time.
-class VirtualTimers final : public ManagerTimers {
+class VirtualTimers final : public TimerPort {
  public:
   class OneShot final : public Message {
    public:
@@ -82,7 +87,6 @@ class VirtualTimers final : public ManagerTimers {
     return expiry != nullptr;
   }
   bool periodicExpiry(const Message& message) const override { return dynamic_cast<const Periodic*>(&message) != nullptr; }
-  bool batteryLow() override { return batteryLow_; }
 
   // The earliest timer due at `until` or before, taken out (a periodic one armed again).
   bool takeDue(std::uint32_t until, Timer& out) {
@@ -100,7 +104,6 @@ class VirtualTimers final : public ManagerTimers {
     return true;
   }
   std::size_t armed() const { return timers_.size(); }
-  bool batteryLow_ = false;
 
  private:
   bool arm(std::uint32_t ms, std::uint32_t period, std::uint16_t tag, QueueId owner) {
@@ -113,24 +116,49 @@ class VirtualTimers final : public ManagerTimers {
   std::vector<Timer> timers_;
 };
 
-class LoggingSounds final : public KeySoundPlayer {
+// The battery watch, as the test sets it.
+class FakeBattery final : public BatteryPort {
  public:
+  bool batteryLow() override { return low; }
+  bool low = false;
+};
+
+// The tone synthesiser: logs each sound played as "sound:<kind>", with " interrupting" when it
+// was asked to replace a sound that plays (no key sound may).
+class LoggingSounds final : public AudioPort {
+ public:
+  class Tones final : public AudioProgram {
+   public:
+    Tones(const ToneStep* first, int count) : steps(first, first + count) {}
+    std::vector<ToneStep> steps;
+  };
+
   explicit LoggingSounds(EventLog& log) : log_(log) {}
-  void playUnlessPlaying(const ToneStep* steps, int count) override {
-    if (count == 2 && steps[1].frequency == 2048) {
-      log_.add("sound:click");
-    } else if (count == 1 && steps[0].frequency == 384) {
-      log_.add("sound:refusal");
-    } else {
-      log_.add("sound:silent");
-    }
+  AudioProgramHandle builtInSound(int, int) override { return {}; }
+  AudioProgramHandle storedSound(const std::uint8_t*, std::size_t) override { return {}; }
+  AudioProgramHandle tones(const ToneStep* steps, int count) override {
+    return AudioProgramHandle(new Tones(steps, count));
   }
+  std::int32_t play(const AudioProgramHandle& program, std::uint32_t mode) override {
+    const auto* played = dynamic_cast<const Tones*>(program.get());
+    if (played == nullptr) return kNoPlay;
+    const std::vector<ToneStep>& steps = played->steps;
+    std::string kind = "silent";
+    if (steps.size() == 2 && steps[1].frequency == 2048) {
+      kind = "click";
+    } else if (steps.size() == 1 && steps[0].frequency == 384) {
+      kind = "refusal";
+    }
+    log_.add("sound:" + kind + (mode == DoNotInterrupt ? "" : " interrupting"));
+    return 0;
+  }
+  void stop(std::int32_t) override {}
 
  private:
   EventLog& log_;
 };
 
-class LoggingStartup final : public InterfaceStartup {
+class LoggingStartup final : public WindowTablePort {
  public:
   explicit LoggingStartup(EventLog& log) : log_(log) {}
   void providerPresent(std::uint32_t component) override {
@@ -147,7 +175,7 @@ class LoggingStartup final : public InterfaceStartup {
   std::vector<std::uint32_t> present_;
 };
 
-class LoggingMenus final : public ManagerMenus {
+class LoggingMenus final : public MenuServerPort {
  public:
   explicit LoggingMenus(EventLog& log) : log_(log) {}
   void closeMenus() override { log_.add("menus:close"); }
@@ -251,15 +279,7 @@ class ManagerRig {
       : timers(log), sounds(log), startup(log), menus(log), shell(log), panel(log), factory(log),
         registry(new GraphicsRegistry(&panel)), manager(new GroupManager), queue(new MessageQueue) {
     dataStorage().clear();
-    GroupManager::Wiring wiring;
-    wiring.timers = &timers;
-    wiring.sounds = &sounds;
-    wiring.startup = &startup;
-    wiring.menus = &menus;
-    wiring.windows = &factory;
-    wiring.shell = &shell;
-    wiring.graphics = registry.get();
-    manager->wire(wiring);
+    manager->setPorts(ports());
     manager->start(*queue);
     managerQueue = queue->id();
     startup.manager_ = &managerQueue;
@@ -269,6 +289,20 @@ class ManagerRig {
     manager.reset();
     delete queue;
     dataStorage().clear();
+  }
+
+  // The fakes above, as the manager's ports.
+  GroupManager::Ports ports() {
+    GroupManager::Ports ports;
+    ports.timers = &timers;
+    ports.battery = &battery;
+    ports.audio = &sounds;
+    ports.windowTable = &startup;
+    ports.menus = &menus;
+    ports.windows = &factory;
+    ports.shell = &shell;
+    ports.graphics = registry.get();
+    return ports;
   }
 
   // A stored page: mode `mode`, page `page`, its panes.
@@ -341,6 +375,7 @@ class ManagerRig {
 
   EventLog log;
   VirtualTimers timers;
+  FakeBattery battery;
   LoggingSounds sounds;
   LoggingStartup startup;
   LoggingMenus menus;

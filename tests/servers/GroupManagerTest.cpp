@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "servers/WindowIds.h"
 #include "tests/servers/GroupManagerHarness.h"
 
 namespace r50::test {
@@ -229,7 +230,7 @@ TEST_F(Windows, PanesAreDrawnUnselectedSelectedCoveredOrSuspended) {
 }
 
 TEST_F(Windows, LowBatteryIsWrittenOverTheScreen) {
-  rig.timers.batteryLow_ = true;
+  rig.battery.low = true;
   rig.sender().requestRedraw(0);
   rig.pump();
   const SurfaceHandle& screen = rig.manager->screen();
@@ -337,7 +338,7 @@ TEST_F(Windows, CustomizingStartsAtThePaneOfTheWindowAndExitRestoresTheSelection
   rig.play({{0, true, KeyDown}, {50, false, KeyDown}, {100, true, KeyEnter}, {150, false, KeyEnter}});
   EXPECT_EQ(rig.manager->selectedPane(), 1);
   ASSERT_EQ(rig.manager->overlayCount(), 1);
-  EXPECT_EQ(rig.manager->overlay(0).identity, GroupManager::kCustomizeDialog);
+  EXPECT_EQ(rig.manager->overlay(0).identity, WindowIds::CustomizeDialog);
 }
 
 TEST_F(Windows, NextPaneStepsOverThePanesAndRebuildsThePageMenu) {

@@ -328,9 +328,6 @@ TEST_F(PagesSelectorTest, TheHintFitsItsBoxBelowTheSelectorInEveryLanguage) {
 TEST(PagesSelectorOverTheManager, EveryStepShowsThePageAndStoresIt) {
   ManagerRig rig;
   storeModes(dataStorage());
-  struct StoredModes final : ManagerModes {
-    void loadModes() override { modeServer().loadModes(dataStorage(), 0); }
-  } modes;
   // The dialogs are the unit's (the selector, and no service page yet); the pages logging fakes.
   struct Windows final : WindowMaker {
     Windows(FakeFactory& fakes, WindowFactory& unit) : fakes_(fakes), unit_(unit) {}
@@ -345,16 +342,10 @@ TEST(PagesSelectorOverTheManager, EveryStepShowsThePageAndStoresIt) {
   WindowTable table(false, &dataStorage(), rig.registry.get());
   auto unit = std::make_unique<WindowFactory>(table, unitWindowClasses());
   Windows windows(rig.factory, *unit);
-  GroupManager::Wiring wiring;
-  wiring.timers = &rig.timers;
-  wiring.sounds = &rig.sounds;
-  wiring.startup = &rig.startup;
-  wiring.menus = &rig.menus;
-  wiring.modes = &modes;
-  wiring.windows = &windows;
-  wiring.shell = &rig.shell;
-  wiring.graphics = rig.registry.get();
-  rig.manager->wire(wiring);
+  GroupManager::Ports ports = rig.ports();
+  ports.modes = &modeServer();
+  ports.windows = &windows;
+  rig.manager->setPorts(ports);
   rig.startInterface();
   ASSERT_TRUE(rig.manager->started());
   unit->setCanvas(makeShared<Canvas>(rig.manager->screen(), rig.registry.get()));
