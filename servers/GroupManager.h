@@ -13,6 +13,7 @@
 #include "servers/KeyMap.h"
 #include "servers/ManagedWindow.h"
 #include "servers/WindowIdentity.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
 
@@ -53,9 +54,9 @@ class GroupManager {
 
   // Settings records the manager reads: the sound settings (the key click switch is byte 0, the
   // refusal switch byte 1), the language (u32) and the popup help switch (u8, default on).
-  static constexpr int kSoundRecord = 3;
-  static constexpr int kLanguageRecord = 64;
-  static constexpr int kPopupHelpRecord = 65;
+  static constexpr int kSoundRecord = SettingsRecord::Sound;
+  static constexpr int kLanguageRecord = SettingsRecord::Language;
+  static constexpr int kPopupHelpRecord = SettingsRecord::PopupHelp;
 
   // The item of the page menu the manager adds when a pane can be customized.
   static constexpr WindowIdentity kCustomizeItem{4, 8, 7};

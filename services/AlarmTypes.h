@@ -22,15 +22,11 @@ enum AlarmTypeId : std::uint32_t {
 };
 inline constexpr std::uint32_t kAlarmTypeCount = 10;
 
-// How an alarm's sound starts (the audio server's play modes).
-inline constexpr std::uint32_t kReplaceSound = 0;
-inline constexpr std::uint32_t kDoNotInterrupt = 1;
-
 // One row of the alarm type table.
 struct AlarmType {
   // The text the pop-up shows (the raiser's extra text follows it); null: the alarm only sounds.
   const LocalizedText* text;
-  // The audio play mode of its sound.
+  // How its sound meets one that plays (AudioPort::PlayMode).
   std::uint32_t playMode;
   // Seconds until the alarm ends by itself: kNoTimeout for never; 0 ends it as soon as its
   // sound has started.

@@ -5,9 +5,8 @@
 
 namespace r50 {
 
-// The sound settings the user chooses on the Sounds page (settings record 3, slot 0).
+// The sound settings the user chooses on the Sounds page (SettingsRecord::Sound, slot 0).
 struct SoundSettings {
-  static constexpr int kRecord = 3;
   // Stored form: u8 key press sounds, u8 alarm sounds, u16 volume, i16 alarm style.
   static constexpr std::size_t kStoredBytes = 6;
   static constexpr std::uint16_t kFullVolume = 1024;
