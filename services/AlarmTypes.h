@@ -33,7 +33,7 @@ struct AlarmType {
   std::uint16_t timeoutSeconds;
   // The higher the sooner in the list; the head is the one heard and shown.
   std::uint16_t priority;
-  // The built-in sound of the audio server's table (three styles each) that it plays.
+  // The built-in sound (SoundType) of the audio server's table, in three styles, that it plays.
   std::uint8_t builtInSound;
   // Alarm types cleared before this one is raised, one bit per type.
   std::uint16_t clears;

@@ -7,6 +7,7 @@
 #include "kernel/MessageQueue.h"
 #include "kernel/ServerRegistration.h"
 #include "servers/GroupManagerRequests.h"
+#include "services/SoundProgram.h"
 #include "storage/DataStorage.h"
 #include "storage/SettingsRecords.h"
 
@@ -233,7 +234,7 @@ AudioProgramHandle Alarms::chooseSound(const AlarmType& type) {
   if ((first >> 8 & 0xFFu) == 0) return audio->tones(&kSilence, 1);
   // A style the settings do not know (a foreign record) plays as beeps.
   const std::int32_t stored = static_cast<std::int32_t>(second);
-  const int style = stored >= 0 && stored <= 2 ? stored : 0;
+  const int style = stored >= 0 && stored < kSoundStyles ? stored : BeepsStyle;
   if (type.soundRecord >= 0) {
     SharedArray<std::uint8_t> bytes;
     if (dataStorage().read(type.soundRecord, 0, bytes) == StorageOk && bytes.size() != 0) {
