@@ -16,7 +16,7 @@ struct SoundSettings {
   std::uint16_t volume = kFullVolume;  // 0..1024
   std::int32_t alarmStyle = 0;         // 0 beeps, 1 sound effects, 2 songs
 
-  // The two words the group manager and the event generator are handed: the first holds the
+  // The two words the group manager and the Alarms server are handed: the first holds the
   // two switches and the volume (key press sounds in its low byte, alarm sounds in the next,
   // the volume in its high half), the second the alarm style.
   std::uint32_t firstWord() const {
