@@ -208,9 +208,9 @@ void Alarms::publishPopup() {
   }
   if (revision == popupSent_) return;
   popupSent_ = revision;
+  // A request the group manager's queue refuses (or one sent before the manager registered) is
+  // lost, as every request of the unit is.
   GroupManagerClient manager = GroupManagerClient::find(from);
-  if (manager.manager() == QueueId::none()) return;
-  // A request the group manager's queue refuses is lost, as every request of the unit is.
   if (shown) {
     manager.openWindow(kPopupWindow);
   } else {
