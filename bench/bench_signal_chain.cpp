@@ -56,8 +56,8 @@ struct Chain {
     signal.demoSensitivity(tracker);
     resampleColumn(raw.data(), kRawPingSamples, bins.data(), kDepthBins);
     const BottomTracker::Result bottom =
-        tracker.track(raw.data(), perRaw, 0.0f, rangeBottom, 0, bins.data(), rangeBottom * 0.0005f,
-                      signal.noiseMean(), signal.maxNoiseValue());
+        tracker.track({raw.data(), perRaw, 0.0f, rangeBottom, 0, bins.data(), rangeBottom * 0.0005f,
+                       signal.noiseMean(), signal.maxNoiseValue()});
     benchmark::DoNotOptimize(bottom);
     const int surfaceRow = roundNearest(6.8f / perRaw);
     const int bottomRow = roundNearest(demo.depth / perRaw);

@@ -148,6 +148,16 @@ class Surface : public HeapObject {
   bool clipSegment(int& x1, int& y1, int& x2, int& y2) const;
   void bevel(int x1, int y1, int x2, int y2, int outerTopLeft, int innerTopLeft,
              int outerBottomRight, int innerBottomRight, int fill);
+  // The box styles that take more than a fill or a bevel.
+  void etchedBox(int x1, int y1, int x2, int y2);
+  void frameBox(int x1, int y1, int x2, int y2);
+  void patternBox(int x1, int y1, int x2, int y2);
+  void thinRaisedBox(int x1, int y1, int x2, int y2, int fill);
+  void thinSunkenBox(int x1, int y1, int x2, int y2, int fill);
+  void splitAcross(int x1, int y1, int x2, int y2);
+  void splitDown(int x1, int y1, int x2, int y2);
+  void doubleBevelBox(int x1, int y1, int x2, int y2);
+  void doubleFrameBox(int x1, int y1, int x2, int y2);
 
   PixelMap pixels_;
   bool hasMask_ = false;

@@ -24,12 +24,37 @@ void Surface::bevel(int x1, int y1, int x2, int y2, int outerTopLeft, int innerT
   if (fill >= 0) fillRect(x1 + 2, y1 + 2, x2 - 2, y2 - 2, colours[fill]);
 }
 
+namespace {
+
+constexpr int kNoFill = -1;
+
+// The fill of a bevelled style: the fill slot, one of its alternates, or none.
+int bevelFill(int style) {
+  switch (style) {
+    case BoxRaisedAlternate:
+    case BoxSunkenAlternate:
+    case BoxThinRaisedAlternate:
+    case BoxThinSunkenAlternate:
+      return SlotFillAlternate;
+    case BoxRaisedAlternate2:
+    case BoxSunkenAlternate2:
+    case BoxThinRaisedAlternate2:
+    case BoxThinSunkenAlternate2:
+      return SlotFillAlternate2;
+    case BoxRaisedEmpty:
+    case BoxSunkenEmpty:
+      return kNoFill;
+    default:
+      return SlotFill;
+  }
+}
+
+}  // namespace
+
 void Surface::box(int x1, int y1, int x2, int y2, int style) {
   // The box may change any part of the drawing state; it is all put back at the end.
   const GraphicsState saved = state_;
   const std::uint8_t* colours = state_.colours;
-  const int h = y2 - y1 + 1;
-  const int w = x2 - x1 + 1;
   switch (style) {
     case BoxFillAlternate:
       fillRect(x1, y1, x2, y2, colours[SlotFillAlternate]);
@@ -40,142 +65,53 @@ void Surface::box(int x1, int y1, int x2, int y2, int style) {
     case BoxRaised:
     case BoxRaisedAlternate:
     case BoxRaisedAlternate2:
-    case BoxRaisedEmpty: {
-      if (h <= 3) break;
-      const int fill = style == BoxRaised            ? SlotFill
-                       : style == BoxRaisedAlternate ? SlotFillAlternate
-                       : style == BoxRaisedAlternate2 ? SlotFillAlternate2
-                                                      : -1;
-      bevel(x1, y1, x2, y2, SlotBevelHighlight, SlotBevelLight, SlotBevelDark, SlotBevelShadow, fill);
+    case BoxRaisedEmpty:
+      if (y2 - y1 + 1 > 3) {
+        bevel(x1, y1, x2, y2, SlotBevelHighlight, SlotBevelLight, SlotBevelDark, SlotBevelShadow, bevelFill(style));
+      }
       break;
-    }
     case BoxSunken:
     case BoxSunkenAlternate:
     case BoxSunkenAlternate2:
-    case BoxSunkenEmpty: {
-      if (h <= 3) break;
-      const int fill = style == BoxSunken            ? SlotFill
-                       : style == BoxSunkenAlternate ? SlotFillAlternate
-                       : style == BoxSunkenAlternate2 ? SlotFillAlternate2
-                                                      : -1;
-      bevel(x1, y1, x2, y2, SlotBevelShadow, SlotBevelDark, SlotBevelHighlight, SlotBevelLight, fill);
-      break;
-    }
-    case BoxEtched: {
-      if (h <= 3) break;
-      const std::uint8_t light = colours[SlotBevelLight], shadow = colours[SlotBevelShadow];
-      spanClipped(x1 + 1, y1 + 1, x2, light);
-      spanClipped(x1 + 1, y2, x2, light);
-      columnClipped(x1 + 1, y1 + 2, y2, light);
-      columnClipped(x2, y1 + 2, y2, light);
-      spanClipped(x1, y1, x2 - 1, shadow);
-      spanClipped(x1, y2 - 1, x2 - 1, shadow);
-      columnClipped(x1, y1 + 1, y2 - 2, shadow);
-      columnClipped(x2 - 1, y1 + 1, y2 - 2, shadow);
-      break;
-    }
-    case BoxPattern: {
-      // The pattern tiled over the box and copied with its codes, as a stored image is: code 1
-      // leaves the Surface as it was, 2 takes the first colour (the pen), 3 the second (the fill).
-      const PixelMap* pattern = state_.pattern.get();
-      if (pattern == nullptr || !pattern->valid()) break;
-      const NibbleTranslation codes = NibbleTranslation::imageCodes(colours[SlotPen], colours[SlotFill]);
-      const Rect& c = state_.clip;
-      const int left = std::max(x1, static_cast<int>(c.x1)), right = std::min(x2, static_cast<int>(c.x2));
-      const int top = std::max(y1, static_cast<int>(c.y1)), bottom = std::min(y2, static_cast<int>(c.y2));
-      for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-          const std::uint8_t v =
-              codes.nibble(pattern->pixel(x & (pattern->width() - 1), y & (pattern->height() - 1)));
-          if (v != NibbleTranslation::kSkip) pixels_.setPixel(x, y, v);
-        }
+    case BoxSunkenEmpty:
+      if (y2 - y1 + 1 > 3) {
+        bevel(x1, y1, x2, y2, SlotBevelShadow, SlotBevelDark, SlotBevelHighlight, SlotBevelLight, bevelFill(style));
       }
       break;
-    }
+    case BoxEtched:
+      etchedBox(x1, y1, x2, y2);
+      break;
+    case BoxPattern:
+      patternBox(x1, y1, x2, y2);
+      break;
     case BoxFrame:
-      spanClipped(x1, y1, x2, colours[SlotPen]);
-      columnClipped(x1, y1 + 1, y2 - 1, colours[SlotPen]);
-      columnClipped(x2, y1 + 1, y2 - 1, colours[SlotPen]);
-      spanClipped(x1, y2, x2, colours[SlotPen]);
+      frameBox(x1, y1, x2, y2);
       break;
     case BoxThinRaised:
     case BoxThinRaisedAlternate:
-    case BoxThinRaisedAlternate2: {
-      if (h <= 1) break;
-      const int fill = style == BoxThinRaised ? SlotFill
-                       : style == BoxThinRaisedAlternate ? SlotFillAlternate
-                                                         : SlotFillAlternate2;
-      spanClipped(x1, y1, x2, colours[SlotBevelLight]);
-      columnClipped(x1, y1 + 1, y2 - 1, colours[SlotBevelLight]);
-      columnClipped(x2, y1, y2, colours[SlotBevelDark]);
-      spanClipped(x1, y2, x2, colours[SlotBevelDark]);
-      fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[fill]);
+    case BoxThinRaisedAlternate2:
+      thinRaisedBox(x1, y1, x2, y2, bevelFill(style));
       break;
-    }
     case BoxThinSunken:
     case BoxThinSunkenAlternate:
-    case BoxThinSunkenAlternate2: {
-      if (h <= 1) break;
-      const int fill = style == BoxThinSunken ? SlotFill
-                       : style == BoxThinSunkenAlternate ? SlotFillAlternate
-                                                         : SlotFillAlternate2;
-      spanClipped(x1, y1, x2 - 1, colours[SlotBevelShadow]);
-      columnClipped(x1, y1, y2 - 1, colours[SlotBevelShadow]);
-      columnClipped(x2, y1, y2, colours[SlotBevelLight]);
-      spanClipped(x1, y2, x2, colours[SlotBevelLight]);
-      fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[fill]);
+    case BoxThinSunkenAlternate2:
+      thinSunkenBox(x1, y1, x2, y2, bevelFill(style));
       break;
-    }
     case BoxFramedFill:
       fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[SlotFill]);
       ring(x1, y1, x2, y2, colours[SlotPen]);
       break;
-    case BoxSplitHorizontal: {
-      if (h < 4) break;
-      // A groove across the box: shadow above, light below, a dark and a highlight row between.
-      const int a = (h - 4) / 2, b = h - 4 - a, r = y1 + a + 1;
-      const std::uint8_t shadow = colours[SlotBevelShadow], light = colours[SlotBevelLight];
-      spanClipped(x1 + 1, y1, x2 - 1, shadow);
-      for (int y = y1 + 1; y <= y1 + a; ++y) spanClipped(x1, y, x2, shadow);
-      pixelClipped(x1, r, shadow);
-      pixelClipped(x2, r, shadow);
-      spanClipped(x1 + 1, r, x2 - 1, colours[SlotBevelDark]);
-      spanClipped(x1 + 1, r + 1, x2 - 1, colours[SlotBevelHighlight]);
-      pixelClipped(x1, r + 1, light);
-      pixelClipped(x2, r + 1, light);
-      for (int y = y2 - b; y <= y2 - 1; ++y) spanClipped(x1, y, x2, light);
-      spanClipped(x1 + 1, y2, x2 - 1, light);
+    case BoxSplitHorizontal:
+      splitAcross(x1, y1, x2, y2);
       break;
-    }
-    case BoxSplitVertical: {
-      if (w < 4 || h <= 1) break;
-      const int a = (w - 4) / 2, b = w - 4 - a, c = x1 + a + 1;
-      const std::uint8_t shadow = colours[SlotBevelShadow], light = colours[SlotBevelLight];
-      columnClipped(x1, y1 + 1, y2 - 1, shadow);
-      for (int x = x1 + 1; x <= x1 + a; ++x) columnClipped(x, y1, y2, shadow);
-      pixelClipped(c, y1, shadow);
-      pixelClipped(c, y2, shadow);
-      columnClipped(c, y1 + 1, y2 - 1, colours[SlotBevelDark]);
-      columnClipped(c + 1, y1 + 1, y2 - 1, colours[SlotBevelHighlight]);
-      pixelClipped(c + 1, y1, light);
-      pixelClipped(c + 1, y2, light);
-      for (int x = x2 - b; x <= x2 - 1; ++x) columnClipped(x, y1, y2, light);
-      columnClipped(x2, y1 + 1, y2 - 1, light);
+    case BoxSplitVertical:
+      splitDown(x1, y1, x2, y2);
       break;
-    }
-    case BoxDoubleBevel: {
-      if (h <= 9) break;
-      // Five rings deep: highlight and light outside, a band of the fill, shadow and dark inside.
-      const int rings[5] = {SlotBevelHighlight, SlotBevelLight, SlotFill, SlotBevelShadow, SlotBevelDark};
-      for (int k = 0; k < 5; ++k) ring(x1 + k, y1 + k, x2 - k, y2 - k, colours[rings[k]]);
-      fillRect(x1 + 5, y1 + 5, x2 - 5, y2 - 5, colours[SlotFill]);
+    case BoxDoubleBevel:
+      doubleBevelBox(x1, y1, x2, y2);
       break;
-    }
     case BoxDoubleFrame:
-      if (h <= 3) break;
-      ring(x1, y1, x2, y2, colours[SlotBevelLight]);
-      ring(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[SlotBevelDark]);
-      fillRect(x1 + 2, y1 + 2, x2 - 2, y2 - 2, colours[SlotFill]);
+      doubleFrameBox(x1, y1, x2, y2);
       break;
     case BoxNone:
       break;
@@ -184,6 +120,122 @@ void Surface::box(int x1, int y1, int x2, int y2, int style) {
       break;
   }
   state_ = saved;
+}
+
+// A groove around the box: a light ring one pixel down and right of a shadow ring.
+void Surface::etchedBox(int x1, int y1, int x2, int y2) {
+  if (y2 - y1 + 1 <= 3) return;
+  const std::uint8_t light = state_.colours[SlotBevelLight], shadow = state_.colours[SlotBevelShadow];
+  spanClipped(x1 + 1, y1 + 1, x2, light);
+  spanClipped(x1 + 1, y2, x2, light);
+  columnClipped(x1 + 1, y1 + 2, y2, light);
+  columnClipped(x2, y1 + 2, y2, light);
+  spanClipped(x1, y1, x2 - 1, shadow);
+  spanClipped(x1, y2 - 1, x2 - 1, shadow);
+  columnClipped(x1, y1 + 1, y2 - 2, shadow);
+  columnClipped(x2 - 1, y1 + 1, y2 - 2, shadow);
+}
+
+// A frame in the pen; its sides are drawn even when the box is reversed across.
+void Surface::frameBox(int x1, int y1, int x2, int y2) {
+  const std::uint8_t pen = state_.colours[SlotPen];
+  spanClipped(x1, y1, x2, pen);
+  columnClipped(x1, y1 + 1, y2 - 1, pen);
+  columnClipped(x2, y1 + 1, y2 - 1, pen);
+  spanClipped(x1, y2, x2, pen);
+}
+
+// The pattern tiled over the box and copied with its codes, as a stored image is: code 1 leaves
+// the Surface as it was, 2 takes the first colour (the pen), 3 the second (the fill).
+void Surface::patternBox(int x1, int y1, int x2, int y2) {
+  const PixelMap* pattern = state_.pattern.get();
+  if (pattern == nullptr || !pattern->valid()) return;
+  const NibbleTranslation codes = NibbleTranslation::imageCodes(state_.colours[SlotPen], state_.colours[SlotFill]);
+  const Rect& c = state_.clip;
+  const int left = std::max(x1, static_cast<int>(c.x1)), right = std::min(x2, static_cast<int>(c.x2));
+  const int top = std::max(y1, static_cast<int>(c.y1)), bottom = std::min(y2, static_cast<int>(c.y2));
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const std::uint8_t v = codes.nibble(pattern->pixel(x & (pattern->width() - 1), y & (pattern->height() - 1)));
+      if (v != NibbleTranslation::kSkip) pixels_.setPixel(x, y, v);
+    }
+  }
+}
+
+// One-pixel bevels around a fill: light top and left, dark right and bottom.
+void Surface::thinRaisedBox(int x1, int y1, int x2, int y2, int fill) {
+  if (y2 - y1 + 1 <= 1) return;
+  const std::uint8_t* colours = state_.colours;
+  spanClipped(x1, y1, x2, colours[SlotBevelLight]);
+  columnClipped(x1, y1 + 1, y2 - 1, colours[SlotBevelLight]);
+  columnClipped(x2, y1, y2, colours[SlotBevelDark]);
+  spanClipped(x1, y2, x2, colours[SlotBevelDark]);
+  fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[fill]);
+}
+
+// One-pixel bevels around a fill: shadow top and left, light right and bottom.
+void Surface::thinSunkenBox(int x1, int y1, int x2, int y2, int fill) {
+  if (y2 - y1 + 1 <= 1) return;
+  const std::uint8_t* colours = state_.colours;
+  spanClipped(x1, y1, x2 - 1, colours[SlotBevelShadow]);
+  columnClipped(x1, y1, y2 - 1, colours[SlotBevelShadow]);
+  columnClipped(x2, y1, y2, colours[SlotBevelLight]);
+  spanClipped(x1, y2, x2, colours[SlotBevelLight]);
+  fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colours[fill]);
+}
+
+// A groove across the box: shadow above, light below, a dark and a highlight row between.
+void Surface::splitAcross(int x1, int y1, int x2, int y2) {
+  const int h = y2 - y1 + 1;
+  if (h < 4) return;
+  const std::uint8_t* colours = state_.colours;
+  const int a = (h - 4) / 2, b = h - 4 - a, r = y1 + a + 1;
+  const std::uint8_t shadow = colours[SlotBevelShadow], light = colours[SlotBevelLight];
+  spanClipped(x1 + 1, y1, x2 - 1, shadow);
+  for (int y = y1 + 1; y <= y1 + a; ++y) spanClipped(x1, y, x2, shadow);
+  pixelClipped(x1, r, shadow);
+  pixelClipped(x2, r, shadow);
+  spanClipped(x1 + 1, r, x2 - 1, colours[SlotBevelDark]);
+  spanClipped(x1 + 1, r + 1, x2 - 1, colours[SlotBevelHighlight]);
+  pixelClipped(x1, r + 1, light);
+  pixelClipped(x2, r + 1, light);
+  for (int y = y2 - b; y <= y2 - 1; ++y) spanClipped(x1, y, x2, light);
+  spanClipped(x1 + 1, y2, x2 - 1, light);
+}
+
+// The same groove down the box: shadow left, light right.
+void Surface::splitDown(int x1, int y1, int x2, int y2) {
+  const int w = x2 - x1 + 1;
+  if (w < 4 || y2 - y1 + 1 <= 1) return;
+  const std::uint8_t* colours = state_.colours;
+  const int a = (w - 4) / 2, b = w - 4 - a, c = x1 + a + 1;
+  const std::uint8_t shadow = colours[SlotBevelShadow], light = colours[SlotBevelLight];
+  columnClipped(x1, y1 + 1, y2 - 1, shadow);
+  for (int x = x1 + 1; x <= x1 + a; ++x) columnClipped(x, y1, y2, shadow);
+  pixelClipped(c, y1, shadow);
+  pixelClipped(c, y2, shadow);
+  columnClipped(c, y1 + 1, y2 - 1, colours[SlotBevelDark]);
+  columnClipped(c + 1, y1 + 1, y2 - 1, colours[SlotBevelHighlight]);
+  pixelClipped(c + 1, y1, light);
+  pixelClipped(c + 1, y2, light);
+  for (int x = x2 - b; x <= x2 - 1; ++x) columnClipped(x, y1, y2, light);
+  columnClipped(x2, y1 + 1, y2 - 1, light);
+}
+
+// Five rings deep: highlight and light outside, a band of the fill, shadow and dark inside.
+void Surface::doubleBevelBox(int x1, int y1, int x2, int y2) {
+  if (y2 - y1 + 1 <= 9) return;
+  constexpr int kRings[5] = {SlotBevelHighlight, SlotBevelLight, SlotFill, SlotBevelShadow, SlotBevelDark};
+  for (int k = 0; k < 5; ++k) ring(x1 + k, y1 + k, x2 - k, y2 - k, state_.colours[kRings[k]]);
+  fillRect(x1 + 5, y1 + 5, x2 - 5, y2 - 5, state_.colours[SlotFill]);
+}
+
+// A light ring, a dark ring inside it, and the fill.
+void Surface::doubleFrameBox(int x1, int y1, int x2, int y2) {
+  if (y2 - y1 + 1 <= 3) return;
+  ring(x1, y1, x2, y2, state_.colours[SlotBevelLight]);
+  ring(x1 + 1, y1 + 1, x2 - 1, y2 - 1, state_.colours[SlotBevelDark]);
+  fillRect(x1 + 2, y1 + 2, x2 - 2, y2 - 2, state_.colours[SlotFill]);
 }
 
 }  // namespace r50

@@ -17,6 +17,7 @@
 #include "servers/PaneSelection.h"
 #include "servers/ScreenComposer.h"
 #include "servers/WindowRecord.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
 
@@ -55,9 +56,9 @@ class GroupManager : private KeyInterpreter::Windows {
 
   // Settings records the manager reads: the sound settings (the key click switch is byte 0, the
   // refusal switch byte 1), the language (u32) and the popup help switch (u8, default on).
-  static constexpr int kSoundRecord = 3;
-  static constexpr int kLanguageRecord = 64;
-  static constexpr int kPopupHelpRecord = 65;
+  static constexpr int kSoundRecord = SettingsRecord::Sound;
+  static constexpr int kLanguageRecord = SettingsRecord::Language;
+  static constexpr int kPopupHelpRecord = SettingsRecord::PopupHelp;
 
   // The services the manager uses. A port left null is a service the unit does not have (yet),
   // and the manager does without it.

@@ -166,6 +166,8 @@ bool MenuServer::resizePanes(QueueId owner, int step, int limit) {
   return true;
 }
 
+void MenuServer::closeMenus(QueueId) {}
+
 void MenuServer::drawResizeArrows(bool active, bool blinkOn, int x, int y, int width, int height,
                                   Canvas& canvas) const {
   if (!active || !blinkOn || !paneResize()) return;

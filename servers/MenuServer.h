@@ -38,6 +38,11 @@ class MenuServer {
   MenuServer(const MenuServer&) = delete;
   MenuServer& operator=(const MenuServer&) = delete;
 
+  // ---- The menus ----
+  // Closes every open menu level, through the group manager at `owner`. No menu is built yet, so
+  // none is ever open and nothing is closed; the menus fill this in.
+  void closeMenus(QueueId owner);
+
   // ---- The page's menu items ----
   void clearExtraItems();
   // Appended in the order they come.

@@ -22,22 +22,18 @@ enum AlarmTypeId : std::uint32_t {
 };
 inline constexpr std::uint32_t kAlarmTypeCount = 10;
 
-// How an alarm's sound starts (the audio server's play modes).
-inline constexpr std::uint32_t kReplaceSound = 0;
-inline constexpr std::uint32_t kDoNotInterrupt = 1;
-
 // One row of the alarm type table.
 struct AlarmType {
   // The text the pop-up shows (the raiser's extra text follows it); null: the alarm only sounds.
   const LocalizedText* text;
-  // The audio play mode of its sound.
+  // How its sound meets one that plays (AudioPort::PlayMode).
   std::uint32_t playMode;
   // Seconds until the alarm ends by itself: kNoTimeout for never; 0 ends it as soon as its
   // sound has started.
   std::uint16_t timeoutSeconds;
   // The higher the sooner in the list; the head is the one heard and shown.
   std::uint16_t priority;
-  // The built-in sound of the audio server's table (three styles each) that it plays.
+  // The built-in sound (SoundType) of the audio server's table, in three styles, that it plays.
   std::uint8_t builtInSound;
   // Alarm types cleared before this one is raised, one bit per type.
   std::uint16_t clears;

@@ -5,22 +5,34 @@
 #include "kernel/ComponentId.h"
 #include "kernel/Initialization.h"
 #include "kernel/MessageQueue.h"
-#include "kernel/QueueDirectory.h"
 #include "kernel/ServerRegistration.h"
+#include "servers/GroupManagerRequests.h"
+#include "services/SoundProgram.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
+
+namespace {
+// What an alarm plays while alarm sounds are switched off: one silent tone.
+constexpr ToneStep kSilence{0, 1};
+}  // namespace
 
 void Alarms::start(QueueId ownQueue) {
   Mutex::Guard guard(mutex_);
   ownQueue_ = ownQueue;
 }
 
-void Alarms::link(AlarmSound* sound, AlarmTimers* timers, WindowRequestMaker windowRequest) {
+void Alarms::link(AudioPort* audio, TimerPort* timers) {
   Mutex::Guard guard(mutex_);
-  sound_ = sound;
+  audio_ = audio;
   timers_ = timers;
-  windowRequest_ = windowRequest;
+}
+
+void Alarms::setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord) {
+  Mutex::Guard guard(mutex_);
+  soundFirstWord_ = firstWord;
+  soundSecondWord_ = secondWord;
 }
 
 void Alarms::setEnabled(bool enabled) {
@@ -40,7 +52,7 @@ void Alarms::raise(std::uint32_t type, const String& extra) {
   const AlarmType& row = kAlarmTypes[type];
 
   // The sound and the text are made before the mutex is taken: they read the settings store.
-  AlarmSoundHandle sound = chooseSound(row);
+  AudioProgramHandle sound = chooseSound(row);
   for (std::uint32_t cleared = 0; cleared < kAlarmTypeCount; ++cleared) {
     if ((row.clears >> cleared & 1u) != 0) clear(cleared);
   }
@@ -49,7 +61,7 @@ void Alarms::raise(std::uint32_t type, const String& extra) {
 
   std::uint16_t sequence = 0;
   bool timed = false;
-  AlarmTimers* timers = nullptr;
+  TimerPort* timers = nullptr;
   QueueId owner;
   {
     Mutex::Guard guard(mutex_);
@@ -69,7 +81,7 @@ void Alarms::raise(std::uint32_t type, const String& extra) {
         same->text == entry->text) {
       // Raised again as it is: nothing changes. A head whose sound was refused gets another
       // chance, if nothing plays now.
-      if (same == active_.first() && headRefused_) playHead(*same, kDoNotInterrupt);
+      if (same == active_.first() && headRefused_) playHead(*same, AudioPort::DoNotInterrupt);
     } else {
       const SharedHandle<Entry> headBefore(active_.first());
       if (same != nullptr) active_.remove(*same);
@@ -101,14 +113,14 @@ void Alarms::clear(std::uint32_t id) {
 }
 
 void Alarms::handle(const SharedHandle<Message>& message) {
-  if (!message || message->componentId != EventGeneratorId || message->code != kTimerExpiryCode) return;
-  AlarmTimers* timers;
+  if (!message) return;
+  TimerPort* timers;
   {
     Mutex::Guard guard(mutex_);
     timers = timers_;
   }
   std::uint16_t sequence = 0;
-  if (timers != nullptr && timers->expiryTag(*message, sequence)) removeSequence(sequence);
+  if (timers != nullptr && timers->oneShotExpiry(*message, sequence)) removeSequence(sequence);
 }
 
 void Alarms::dismiss(std::uint16_t sequence) { removeSequence(sequence); }
@@ -153,9 +165,9 @@ void Alarms::remove(Entry& entry, bool keepSound) {
 }
 
 void Alarms::updateHead(bool keepSound) {
-  if (!keepSound && playId_ != kNoPlay) {
-    if (sound_ != nullptr) sound_->stop(playId_);
-    playId_ = kNoPlay;
+  if (!keepSound && playId_ != AudioPort::kNoPlay) {
+    if (audio_ != nullptr) audio_->stop(playId_);
+    playId_ = AudioPort::kNoPlay;
   }
   headRefused_ = false;
   Entry* head = active_.first();
@@ -163,7 +175,7 @@ void Alarms::updateHead(bool keepSound) {
     if (popupShown_) setPopup(false);
     return;
   }
-  playHead(*head, keepSound ? kDoNotInterrupt : head->playMode);
+  playHead(*head, keepSound ? AudioPort::DoNotInterrupt : head->playMode);
   if (!head->text.isEmpty()) {
     setPopup(true);  // asked again for a new head: the group manager replaces the pop-up
   } else if (popupShown_) {
@@ -172,10 +184,10 @@ void Alarms::updateHead(bool keepSound) {
 }
 
 void Alarms::playHead(Entry& head, std::uint32_t mode) {
-  if (sound_ == nullptr || !head.sound) return;
-  const std::int32_t id = sound_->play(head.sound, mode);
-  headRefused_ = id == kNoPlay;
-  if (id != kNoPlay) playId_ = id;
+  if (audio_ == nullptr || !head.sound) return;
+  const std::int32_t id = audio_->play(head.sound, mode);
+  headRefused_ = id == AudioPort::kNoPlay;
+  if (id != AudioPort::kNoPlay) playId_ = id;
 }
 
 void Alarms::setPopup(bool shown) {
@@ -187,54 +199,55 @@ void Alarms::publishPopup() {
   Mutex::Guard order(publishing_);
   bool shown;
   std::uint32_t revision;
-  WindowRequestMaker makeRequest;
   QueueId from;
   {
     Mutex::Guard guard(mutex_);
     shown = popupShown_;
     revision = popupRevision_;
-    makeRequest = windowRequest_;
     from = ownQueue_;
   }
   if (revision == popupSent_) return;
   popupSent_ = revision;
-  QueueId manager;
-  ComponentInfo info;
-  if (makeRequest == nullptr || componentDirectory().lookup(GroupManagerId, manager, info) != 0) return;
-  const SharedHandle<Message> request = makeRequest(shown ? kOpenWindowCode : kCloseWindowCode, from, kPopupWindow);
-  // A request the group manager's queue refuses is lost, as every request of the unit is.
-  if (request) queueDirectory().send(manager, request, kSendTimeoutMs);
+  // A request the group manager's queue refuses (or one sent before the manager registered) is
+  // lost, as every request of the unit is.
+  GroupManagerClient manager = GroupManagerClient::find(from);
+  if (shown) {
+    manager.openWindow(kPopupWindow);
+  } else {
+    manager.closeWindow(kPopupWindow);
+  }
 }
 
 // ---- sound and text ----------------------------------------------------------------------------
 
-AlarmSoundHandle Alarms::chooseSound(const AlarmType& type) {
-  AlarmSound* sound;
+AudioProgramHandle Alarms::chooseSound(const AlarmType& type) {
+  AudioPort* audio;
+  std::uint32_t first;
+  std::uint32_t second;
   {
     Mutex::Guard guard(mutex_);
-    sound = sound_;
+    audio = audio_;
+    first = soundFirstWord_;
+    second = soundSecondWord_;
   }
-  if (sound == nullptr) return AlarmSoundHandle();
-  std::uint32_t first = 0;
-  std::uint32_t second = 0;
-  sound->soundWords(first, second);
-  if ((first >> 8 & 0xFFu) == 0) return sound->silence();
+  if (audio == nullptr) return AudioProgramHandle();
+  if ((first >> 8 & 0xFFu) == 0) return audio->tones(&kSilence, 1);
   // A style the settings do not know (a foreign record) plays as beeps.
   const std::int32_t stored = static_cast<std::int32_t>(second);
-  const int style = stored >= 0 && stored <= 2 ? stored : 0;
+  const int style = stored >= 0 && stored < kSoundStyles ? stored : BeepsStyle;
   if (type.soundRecord >= 0) {
     SharedArray<std::uint8_t> bytes;
     if (dataStorage().read(type.soundRecord, 0, bytes) == StorageOk && bytes.size() != 0) {
-      AlarmSoundHandle recorded = sound->storedSound(bytes.data(), bytes.size());
+      AudioProgramHandle recorded = audio->storedSound(bytes.data(), bytes.size());
       if (recorded) return recorded;
     }
   }
-  return sound->builtInSound(type.builtInSound, style);
+  return audio->builtInSound(type.builtInSound, style);
 }
 
 int Alarms::language() {
   SharedArray<std::uint8_t> bytes;
-  if (dataStorage().read(kLanguageRecord, 0, bytes) != StorageOk || bytes.size() < 4) return 0;
+  if (dataStorage().read(SettingsRecord::Language, 0, bytes) != StorageOk || bytes.size() < 4) return 0;
   const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
                               static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   // Out of the table's range: the text shows in English.
@@ -271,6 +284,11 @@ bool Alarms::activeAt(std::uint16_t index, std::uint32_t& id, std::uint16_t& seq
 bool Alarms::popupShown() {
   Mutex::Guard guard(mutex_);
   return popupShown_;
+}
+
+std::uint32_t Alarms::popupRequests() {
+  Mutex::Guard guard(mutex_);
+  return popupRevision_;
 }
 
 std::int32_t Alarms::playId() {

@@ -9,9 +9,10 @@
 #include "kernel/Message.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
-#include "services/AlarmsPorts.h"
-#include "services/AlarmTypes.h"
+#include "servers/AudioPort.h"
+#include "servers/TimerPort.h"
 #include "servers/WindowIdentity.h"
+#include "services/AlarmTypes.h"
 
 namespace r50 {
 
@@ -30,16 +31,7 @@ namespace r50 {
 class Alarms : public HeapObject {
  public:
   // The alarm pop-up's window, which the group manager opens and closes on request.
-  static constexpr WindowIdentity kPopupWindow{2, 8, 0};
-  // The group manager's OpenWindow and CloseWindow (component 11).
-  static constexpr std::uint16_t kOpenWindowCode = 2;
-  static constexpr std::uint16_t kCloseWindowCode = 4;
-  // The event generator's timer expiry (component 25).
-  static constexpr std::uint16_t kTimerExpiryCode = 0;
-  static constexpr std::int32_t kSendTimeoutMs = 12000;
-  static constexpr std::int32_t kNoPlay = -1;
-  // The settings record of the unit's language (a u32 LanguageIndex).
-  static constexpr int kLanguageRecord = 64;
+  static constexpr WindowIdentity kPopupWindow{WindowCategory::AlarmPopup, kToolkitGroup, 0};
 
   Alarms() = default;
   Alarms(const Alarms&) = delete;
@@ -47,9 +39,13 @@ class Alarms : public HeapObject {
 
   // The server's own queue: where timer expiries are addressed and requests come from.
   void start(QueueId ownQueue);
-  // The unit's wiring: the audio server, the event generator's timers and the group manager's
-  // request messages. Any of them may be left out; what needs it then does not happen.
-  void link(AlarmSound* sound, AlarmTimers* timers, WindowRequestMaker windowRequest);
+  // The unit's wiring: the audio server and the event generator's timers. Either may be left
+  // out; what needs it then does not happen (no sound, no time-outs).
+  void link(AudioPort* audio, TimerPort* timers);
+  // The sound settings as the audio server last set them, in their two words (SoundSettings):
+  // the first word's second byte switches the alarm sounds on, the second word is the alarm
+  // style. Until they are told, every alarm is silent.
+  void setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord);
   // On at start; switched off in the factory test modes, in which nothing is raised.
   void setEnabled(bool enabled);
   bool enabled();
@@ -79,6 +75,8 @@ class Alarms : public HeapObject {
   // The type of the alarm at `index` in list order; false past the end.
   bool activeAt(std::uint16_t index, std::uint32_t& id, std::uint16_t& sequence);
   bool popupShown();
+  // How many times the list's changes have asked the group manager to open or close the pop-up.
+  std::uint32_t popupRequests();
   // The play id of the alarm sound that was started last and not stopped.
   std::int32_t playId();
   std::uint16_t nextSequence();
@@ -88,13 +86,13 @@ class Alarms : public HeapObject {
     std::uint32_t id = 0;
     std::uint32_t playMode = 0;
     std::uint16_t priority = 0;
-    AlarmSoundHandle sound;
+    AudioProgramHandle sound;
     String text;
     std::uint16_t sequence = 0;
     ListLinks<Entry> links;
   };
 
-  AlarmSoundHandle chooseSound(const AlarmType& type);
+  AudioProgramHandle chooseSound(const AlarmType& type);
   static int language();
 
   // Mutex held, all of these.
@@ -121,7 +119,7 @@ class Alarms : public HeapObject {
   std::uint16_t sequence_ = 0;
   bool popupShown_ = false;
   bool enabled_ = true;
-  std::int32_t playId_ = kNoPlay;
+  std::int32_t playId_ = AudioPort::kNoPlay;
   // The head's sound was refused (do not interrupt, while another sound played).
   bool headRefused_ = false;
   // Bumped for every pop-up request the list needs; requests go out in the order of the state
@@ -130,9 +128,10 @@ class Alarms : public HeapObject {
   Mutex publishing_;
   std::uint32_t popupSent_ = 0;  // under publishing_
 
-  AlarmSound* sound_ = nullptr;
-  AlarmTimers* timers_ = nullptr;
-  WindowRequestMaker windowRequest_ = nullptr;
+  AudioPort* audio_ = nullptr;
+  TimerPort* timers_ = nullptr;
+  std::uint32_t soundFirstWord_ = 0;
+  std::uint32_t soundSecondWord_ = 0;
 };
 
 // The device's one Alarms server, made on first use.

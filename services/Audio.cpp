@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/WaveOutput.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
 
@@ -76,21 +77,21 @@ SoundSettings Audio::getSoundSettings() {
   // The settings store is another server: it is asked without the Audio mutex held.
   SoundSettings settings;
   SharedArray<std::uint8_t> bytes;
-  if (dataStorage().read(SoundSettings::kRecord, 0, bytes) == StorageOk && bytes &&
+  if (dataStorage().read(SettingsRecord::Sound, 0, bytes) == StorageOk && bytes &&
       decode(bytes.data(), bytes.size(), settings)) {
     return settings;
   }
   settings = SoundSettings{};
   std::uint8_t stored[SoundSettings::kStoredBytes];
   encode(settings, stored);
-  dataStorage().store(SoundSettings::kRecord, 0, stored, sizeof stored);
+  dataStorage().store(SettingsRecord::Sound, 0, stored, sizeof stored);
   return settings;
 }
 
 void Audio::setSoundSettings(const SoundSettings& settings) {
   std::uint8_t stored[SoundSettings::kStoredBytes];
   encode(settings, stored);
-  dataStorage().store(SoundSettings::kRecord, 0, stored, sizeof stored);
+  dataStorage().store(SettingsRecord::Sound, 0, stored, sizeof stored);
   SettingsListener listeners[kMaxSettingsListeners];
   {
     Mutex::Guard guard(mutex_);

@@ -57,7 +57,7 @@ class Audio : public HeapObject, public AudioPort {
   SoundSettings getSoundSettings();
   // Stores the settings, tells the listeners and applies the volume.
   void setSoundSettings(const SoundSettings& settings);
-  // The unit's wiring adds the group manager's and the event generator's listeners. False when
+  // The unit's wiring adds the group manager's and the Alarms server's listeners. False when
   // kMaxSettingsListeners are there already.
   bool addSettingsListener(SettingsListener listener);
 

@@ -1,10 +1,13 @@
 #include "services/DemoNotice.h"
 
+#include "servers/ModeIds.h"
+
 namespace r50 {
 
 namespace {
-// The two layouts the demo alternates, by toggle: the sonar mode's first and sixth page.
-constexpr std::int32_t kLayouts[2][2] = {{3, 0}, {3, 5}};
+// The two layouts the demo alternates, by toggle: mode and page.
+constexpr std::int32_t kLayouts[2][2] = {{ModeIds::Sonar, ModeIds::SonarFullChartPage},
+                                         {ModeIds::Sonar, ModeIds::SonarGlowplotPage}};
 }  // namespace
 
 DemoNotice::Action DemoNotice::tick(bool demoOn, bool (*keyActivity)()) {
@@ -42,11 +45,6 @@ std::int32_t DemoNotice::ticksLeft() {
 std::int32_t DemoNotice::quietPeriods() {
   Mutex::Guard guard(mutex_);
   return quietPeriods_;
-}
-
-std::uint8_t DemoNotice::layoutToggle() {
-  Mutex::Guard guard(mutex_);
-  return toggle_;
 }
 
 }  // namespace r50

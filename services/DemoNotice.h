@@ -34,7 +34,6 @@ class DemoNotice {
   // Inspection.
   std::int32_t ticksLeft();
   std::int32_t quietPeriods();
-  std::uint8_t layoutToggle();
 
  private:
   Mutex mutex_;

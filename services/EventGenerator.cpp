@@ -225,7 +225,7 @@ std::int16_t EventGenerator::subscriberCount() {
 
 std::uint32_t EventGenerator::deliveryMode(std::uint32_t event) {
   if (event == EventPing) return 1;
-  if (event == 13) return 0;
+  if (event == EventRedrawAtOnce) return 0;
   return 2;
 }
 
@@ -269,7 +269,6 @@ bool EventGenerator::advanceBlink() {
 bool EventGenerator::advanceSecond() {
   if (--secondTicksLeft_ != 0) return false;
   secondTicksLeft_ = kTicksPerSecond;
-  ++seconds_;
   return true;
 }
 
@@ -459,11 +458,6 @@ std::int32_t EventGenerator::loadEstimate() {
   return load_;
 }
 
-std::uint32_t EventGenerator::secondCount() {
-  Mutex::Guard guard(mutex_);
-  return seconds_;
-}
-
 std::int32_t EventGenerator::voltage() {
   Mutex::Guard guard(mutex_);
   return voltage_;
@@ -513,15 +507,6 @@ void EventGenerator::setActiveChartChannel(std::int16_t channel) {
 std::int16_t EventGenerator::activeChartChannel() {
   Mutex::Guard guard(mutex_);
   return activeChartChannel_;
-}
-
-void EventGenerator::setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord) {
-  soundSettings_.store(static_cast<std::uint64_t>(secondWord) << 32 | firstWord, std::memory_order_release);
-}
-
-std::array<std::uint32_t, 2> EventGenerator::soundSettings() {
-  const std::uint64_t words = soundSettings_.load(std::memory_order_acquire);
-  return {static_cast<std::uint32_t>(words), static_cast<std::uint32_t>(words >> 32)};
 }
 
 void EventGenerator::setConnected(bool connected) { connected_.store(connected); }

@@ -116,8 +116,8 @@ class EventGenerator : public HeapObject, public TimerPort {
   // the subscribers, so it must not be called with the mutex held. Other tasks normally fire
   // through EventGeneratorClient, so that the windows are notified on this task.
   void fire(std::uint32_t event);
-  // The delivery mode of an event, sent as the reason of its RequestRedraw: 1 for a ping (2),
-  // 0 for event 13, 2 for every other.
+  // The delivery mode of an event, sent as the reason of its RequestRedraw: 1 for a ping,
+  // 0 for EventRedrawAtOnce, 2 for every other.
   static std::uint32_t deliveryMode(std::uint32_t event);
 
   // ---- Wiring (also before the device starts) -------------------------------------------------
@@ -129,7 +129,6 @@ class EventGenerator : public HeapObject, public TimerPort {
   std::uint32_t tickCount();
   bool blinkOn();
   std::int32_t loadEstimate();
-  std::uint32_t secondCount();
   // Hundredths of a volt, copied once a second.
   std::int32_t voltage();
   // The latest sonar values: depth (feet) as reported, the three further values (the first is the
@@ -148,11 +147,6 @@ class EventGenerator : public HeapObject, public TimerPort {
   std::int16_t activeChartChannel();
   // The battery is never low on the emulated unit.
   bool batteryLow() { return false; }
-  // A copy of the two words of the sound settings as last set (the audio component tells it);
-  // the Alarms server takes from it whether sounds are on and the sound style. Kept apart from
-  // the mutex: the Alarms server reads it while the event generator may be raising an alarm.
-  void setSoundSettings(std::uint32_t firstWord, std::uint32_t secondWord);
-  std::array<std::uint32_t, 2> soundSettings();
   // Set when a computer has announced itself on the data port.
   void setConnected(bool connected);
   bool connected();
@@ -161,9 +155,9 @@ class EventGenerator : public HeapObject, public TimerPort {
   // The port the data link listens on, and its rate after every (re)opening.
   static constexpr std::uint16_t kDataPort = 1;
   static constexpr std::uint32_t kDataPortBaud = 115200;
-  // The stored page shown while a data block arrives: the software update screen.
-  static constexpr std::int32_t kUpdateLayoutMode = 7;
-  static constexpr std::int32_t kUpdateLayoutPage = 0;
+  // The page of the software update mode (ModeIds::SoftwareUpdate) shown while a data block
+  // arrives: its only page, the software update screen.
+  static constexpr std::int32_t kUpdatePage = 0;
   // Whether a data block is being received (from its header until the tick has dealt with it).
   bool dataBlockInProgress();
   // How the loading of a data block stands, for the software update screen.
@@ -286,7 +280,6 @@ class EventGenerator : public HeapObject, public TimerPort {
   bool screenUpdateThinned_ = false;
   bool pingThinned_ = false;
   std::uint32_t secondTicksLeft_ = kTicksPerSecond;
-  std::uint32_t seconds_ = 0;
   std::int32_t voltage_ = 0;
 
   std::array<Provider, 5> providers_;
@@ -302,8 +295,6 @@ class EventGenerator : public HeapObject, public TimerPort {
   std::uint16_t sensitivity_ = 0;
   SharedHandle<ColumnDataMessage> latestColumn_;
   std::int16_t activeChartChannel_ = 0;
-  // First word in the low half, second in the high half.
-  std::atomic<std::uint64_t> soundSettings_{0};
   // Set from the data port's callback, inside the interrupt bracket.
   std::atomic<bool> connected_{false};
   // The data link's receive side. Under the kernel lock, not the mutex: the receive callback

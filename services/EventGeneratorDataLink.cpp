@@ -2,7 +2,8 @@
 // the port's reopening at start-up, and the tick's handling of data blocks.
 #include "kernel/KernelLock.h"
 #include "services/EventGenerator.h"
-#include "services/WatcherRequests.h"
+#include "servers/GroupManagerRequests.h"
+#include "servers/ModeIds.h"
 #include "sonar/SonarEngine.h"
 #include "storage/SerialPorts.h"
 
@@ -36,7 +37,7 @@ void EventGenerator::serviceDataLink() {
     work = dataLink_.takeTickWork();
   }
   if (work.blockStarted) {
-    GroupManagerRequests::setLayout(kUpdateLayoutMode, kUpdateLayoutPage);
+    GroupManagerClient::find().setLayout(ModeIds::SoftwareUpdate, kUpdatePage);
     // The chart stands still while the unit takes in data.
     SonarEngine& engine = sonarEngine();
     RangeRecord range = engine.getRange();

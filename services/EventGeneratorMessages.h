@@ -37,6 +37,10 @@ enum GeneratorEvent : std::uint32_t {
   EventScreenUpdate = 38,
 };
 
+// An event that the event generator never fires itself: fired through FireEventMessage, its
+// redraw is composed at once (delivery mode 0) instead of with the next screen update.
+inline constexpr std::uint32_t EventRedrawAtOnce = 13;
+
 class TimerExpiryMessage final : public Message {
  public:
   explicit TimerExpiryMessage(std::uint16_t timerTag)

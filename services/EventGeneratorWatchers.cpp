@@ -4,12 +4,12 @@
 #include "graphics/GraphicsRegistry.h"
 #include "kernel/Kernel.h"
 #include "kernel/QueueDirectory.h"
+#include "servers/GroupManagerRequests.h"
 #include "servers/KeyServer.h"
 #include "services/Alarms.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
 #include "services/ResetOptions.h"
-#include "services/WatcherRequests.h"
 #include "sonar/SonarEngine.h"
 
 // The sonar watchers of the event generator: the depth and zone alarms, the automatic range, the
@@ -72,7 +72,7 @@ void EventGenerator::setDemoMode(std::uint8_t on) {
   engine.setSimulator(simulator);
   engine.setRange(RangeRecord{});
   engine.adjustSensitivity(kDemoOffSensitivityStep);
-  GroupManagerRequests::refreshAll();
+  GroupManagerClient::find().refreshAll();
 }
 
 void EventGenerator::resetTrip() {
@@ -257,7 +257,7 @@ void EventGenerator::runDemoNotice() {
   }
   const DemoNotice::Action action = demoNotice_.tick(demoOn, [] { return keyServer().takeKeyActivity(); });
   if (action.restart) demoRestart();
-  if (action.switchLayout) GroupManagerRequests::setLayout(action.layoutMode, action.layoutPage);
+  if (action.switchLayout) GroupManagerClient::find().setLayout(action.layoutMode, action.layoutPage);
   if (action.raiseNotice) alarms().raise(DemoModeAlarm);
 }
 

@@ -2,20 +2,20 @@
 
 #include <atomic>
 
+#include "servers/GroupManagerRequests.h"
 #include "services/EventGenerator.h"
-#include "services/WatcherRequests.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
 
 namespace {
-std::atomic<MenuCloser> menuCloser{nullptr};
-// The stored language (a u32 LanguageIndex); English is 0.
-constexpr int kLanguageRecord = 64;
+std::atomic<CloseMenus> menuClosing{nullptr};
+// LanguageIndex of English.
 constexpr std::uint32_t kEnglish = 0;
 }  // namespace
 
-void setMenuCloser(MenuCloser closer) { menuCloser.store(closer); }
+void setResetOptionsMenus(CloseMenus closeMenus) { menuClosing.store(closeMenus); }
 
 bool isResetRecord(int recordId) {
   for (const RecordRange& range : kResetRecordRanges) {
@@ -29,13 +29,14 @@ void resetOptions() {
   for (const RecordRange& range : kResetRecordRanges) {
     for (int id = range.first; id <= range.last; ++id) store.remove(id);
   }
-  if (MenuCloser close = menuCloser.load()) close();
+  GroupManagerClient manager = GroupManagerClient::find();
+  if (CloseMenus close = menuClosing.load()) close(manager.manager());
   eventGenerator().reloadSettings();
   // The sender of SetLanguage stores the language first.
   const std::uint8_t english[4] = {kEnglish, 0, 0, 0};
-  store.store(kLanguageRecord, 0, english, sizeof english);
-  GroupManagerRequests::setLanguage(kEnglish);
-  GroupManagerRequests::refreshAll();
+  store.store(SettingsRecord::Language, 0, english, sizeof english);
+  manager.setLanguage(kEnglish);
+  manager.refreshAll();
 }
 
 }  // namespace r50

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kernel/QueueId.h"
+
 namespace r50 {
 
 // Puts every user option back to its factory default: removes the settings records of the
@@ -22,9 +24,10 @@ struct RecordRange {
 inline constexpr std::array<RecordRange, 4> kResetRecordRanges = {{{1, 24}, {26, 32}, {37, 84}, {87, 89}}};
 bool isResetRecord(int recordId);
 
-// How the menus are closed (the menu server's closeMenus), handed over by the unit's wiring;
-// without it no menu is closed.
-using MenuCloser = void (*)();
-void setMenuCloser(MenuCloser closer);
+// How Reset Options closes the menus: the menu server's closeMenus (MenuPort), which closes every
+// open menu level through the group manager at `owner`. The unit's wiring hands it over before
+// the first reset; without it no menu is closed.
+using CloseMenus = void (*)(QueueId owner);
+void setResetOptionsMenus(CloseMenus closeMenus);
 
 }  // namespace r50

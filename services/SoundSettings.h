@@ -5,9 +5,8 @@
 
 namespace r50 {
 
-// The sound settings the user chooses on the Sounds page (settings record 3, slot 0).
+// The sound settings the user chooses on the Sounds page (SettingsRecord::Sound, slot 0).
 struct SoundSettings {
-  static constexpr int kRecord = 3;
   // Stored form: u8 key press sounds, u8 alarm sounds, u16 volume, i16 alarm style.
   static constexpr std::size_t kStoredBytes = 6;
   static constexpr std::uint16_t kFullVolume = 1024;
@@ -17,7 +16,7 @@ struct SoundSettings {
   std::uint16_t volume = kFullVolume;  // 0..1024
   std::int32_t alarmStyle = 0;         // 0 beeps, 1 sound effects, 2 songs
 
-  // The two words the group manager and the event generator are handed: the first holds the
+  // The two words the group manager and the Alarms server are handed: the first holds the
   // two switches and the volume (key press sounds in its low byte, alarm sounds in the next,
   // the volume in its high half), the second the alarm style.
   std::uint32_t firstWord() const {

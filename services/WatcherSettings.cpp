@@ -4,6 +4,7 @@
 
 #include "foundation/SharedArray.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
 
@@ -112,7 +113,7 @@ double readTripDistance() {
 
 std::uint8_t readDemoMode() {
   std::uint8_t on = 0;
-  if (readRecord(DemoModeRecord, &on, 1)) return on;
+  if (readRecord(SettingsRecord::DemoMode, &on, 1)) return on;
   storeDemoMode(0);
   return 0;
 }
@@ -120,7 +121,7 @@ std::uint8_t readDemoMode() {
 DemoExtra readDemoExtra() {
   std::uint8_t bytes[DemoExtra::kStoredBytes];
   DemoExtra value;
-  if (readRecord(DemoExtraRecord, bytes, sizeof bytes)) {
+  if (readRecord(SettingsRecord::DemoKept, bytes, sizeof bytes)) {
     value.value = getF64(bytes);
     value.word = static_cast<std::uint32_t>(bytes[8] | bytes[9] << 8 | bytes[10] << 16) |
                  static_cast<std::uint32_t>(bytes[11]) << 24;
@@ -146,12 +147,12 @@ void storeTripDistance(double distance) {
   storeRecord(TripDistanceRecord, bytes, sizeof bytes);
 }
 
-void storeDemoMode(std::uint8_t on) { storeRecord(DemoModeRecord, &on, 1); }
+void storeDemoMode(std::uint8_t on) { storeRecord(SettingsRecord::DemoMode, &on, 1); }
 
 int readDepthUnit() {
   // Six u16: speed, two others, temperature, depth, one more.
   std::uint8_t bytes[10];
-  if (!readRecord(UnitsRecordId, bytes, sizeof bytes)) return 0;
+  if (!readRecord(SettingsRecord::Units, bytes, sizeof bytes)) return 0;
   const int unit = bytes[8] | bytes[9] << 8;
   return unit <= 2 ? unit : 0;
 }

@@ -5,15 +5,13 @@
 
 namespace r50 {
 
-// The settings records the event generator's sonar watchers own, and their stored forms
-// (little-endian, no padding). Depths are feet.
+// The settings records that only the event generator's sonar watchers use, and their stored
+// forms (little-endian, no padding). Depths are feet. The demo mode records, which the settings
+// store knows too, are named in storage/SettingsRecords.h.
 enum WatcherRecordId : int {
-  UnitsRecordId = 4,  // owned by the units setup; the watchers read its depth unit
   AlarmSettingsRecord = 9,
   OffsetSettingsRecord = 10,
   TripDistanceRecord = 13,
-  DemoModeRecord = 85,
-  DemoExtraRecord = 86,
 };
 
 // Record 9. Stored as one flags byte (bit 0 shallow, bit 1 deep, bit 2 zone, bit 3 fish) and the
@@ -40,7 +38,7 @@ struct OffsetSettings {
   friend bool operator==(const OffsetSettings&, const OffsetSettings&) = default;
 };
 
-// Record 86: a value pair kept with the demo mode (it survives the clearing of a demo unit's
+// SettingsRecord::DemoKept: a value pair kept with the demo mode (it survives the clearing of a demo unit's
 // settings); nothing in the unit applies it.
 struct DemoExtra {
   static constexpr std::size_t kStoredBytes = 12;

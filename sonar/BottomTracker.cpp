@@ -78,10 +78,6 @@ void BottomTracker::enterLost() {
   record.lastChange = 0;
 }
 
-std::int32_t BottomTracker::toBins(float depth, float binSize) const {
-  return roundNearest(depth / binSize);
-}
-
 void BottomTracker::moveRegime(int index, bool copy) {
   // The tick's noise update writes the current regime's record inside its interrupt bracket. Under
   // the kernel lock it finds either the old regime or the new one with its record complete, never
@@ -91,336 +87,364 @@ void BottomTracker::moveRegime(int index, bool copy) {
   regime_ = index;
 }
 
-BottomTracker::Result BottomTracker::track(const std::uint8_t* rawPing, float depthPerRawSample, float rangeTop,
-                                           float rangeBottom, int channel, const std::uint8_t* col, float binSize,
-                                           std::int32_t noiseMean, std::uint8_t maxNoiseValue) {
+std::int32_t BottomTracker::Scan::bins(float depth) const { return roundNearest(depth / binSize); }
+
+BottomTracker::Result BottomTracker::track(const Ping& ping) {
+  Scan scan = beginScan(ping);
+  if (scan.noiseLevel >= scan.digLine) {
+    // Too noisy to look: raise the threshold.
+    raiseAboveNoise(scan);
+  } else {
+    searchPing(scan);
+  }
+  // A threshold at the noise level sees nothing.
+  if (scan.digLine <= scan.noiseLevel) raiseAboveNoise(scan);
+  if (scan.found) {
+    hitEcho(scan);
+  } else {
+    missed(scan);
+  }
+  storeScan(scan);
+
   Result result;
-  if (!(binSize > 0.0f)) binSize = 1.0f;
+  result.digitalDepth = digitalDepth();
+  result.bottomEdge = trackBottomEdge(scan, result.digitalDepth);
+  // Tracking holds the depth through misses.
+  result.valid = isTracking() ? true : scan.found;
+  result.surfaceDepth = scan.surfaceDepth;
+  return result;
+}
 
-  // Working copies of the current regime's state.
-  std::int32_t T = regime().DigLine;
-  std::int32_t miss = regime().miss;
-  std::int32_t hit = regime().hit;
-  float last = regime().LastValidDepth;
-  std::int32_t maximum = parameters().maximumDigLine;
-  const auto reload = [&] {
-    T = regime().DigLine;
-    miss = regime().miss;
-    hit = regime().hit;
-    last = regime().LastValidDepth;
-    maximum = parameters().maximumDigLine;
-  };
-  const auto bins = [&](float depth) { return toBins(depth, binSize); };
-  const auto sample = [&](std::int32_t bin) -> std::int32_t { return col[bin]; };
+// The working copies of the current regime's state, where the bottom is expected and the noise
+// level.
+BottomTracker::Scan BottomTracker::beginScan(const Ping& ping) {
+  Scan scan;
+  scan.ping = &ping;
+  scan.binSize = ping.binSize > 0.0f ? ping.binSize : 1.0f;
+  reloadScan(scan);
+  scan.expectedBin = std::clamp(scan.bins(scan.last), 0, kLastBin);
+  const std::int32_t noise = ping.maxNoiseValue;
+  scan.noiseLevel = (noise & 0xF0) <= 32 ? noise + 2 : noise + noise / 16;
+  scan.echoBin = scan.expectedBin;
+  scan.surfaceDepth = regime().OldSurfaceDepth;
+  return scan;
+}
 
-  // 1. Expected bottom and the noise level.
-  std::int32_t e = std::clamp(bins(last), 0, kLastBin);
-  const std::int32_t N = maxNoiseValue;
-  const std::int32_t L = (N & 0xF0) <= 32 ? N + 2 : N + N / 16;
-  bool found = false;
-  bool strong = false;
-  std::int32_t pos = e;
-  float surfaceDepth = regime().OldSurfaceDepth;
+void BottomTracker::reloadScan(Scan& scan) {
+  const RegimeRecord& record = regime();
+  scan.digLine = record.DigLine;
+  scan.miss = record.miss;
+  scan.hit = record.hit;
+  scan.last = record.LastValidDepth;
+  scan.maximumDigLine = parameters().maximumDigLine;
+}
 
-  if (L >= T) {
-    // 2. Too noisy to look: raise the threshold.
-    T = T > maximum - 6 ? maximum : T + 6;
-    regime().noEcho = 0;
+void BottomTracker::searchPing(Scan& scan) {
+  setSearchLines(scan);
+  measureSurface(scan);
+  if (isTracking() && scan.miss > kMissesBeforeLost) {
+    enterLost();
+    reloadScan(scan);
+  }
+  placeWindow(scan);
+  scanWindow(scan);
+  rejectClutterEcho(scan);
+  lookAboveWindow(scan);
+  followEcho(scan);
+  raiseToEchoesBelow(scan);
+  rejectIfStrongBelow(scan);
+}
+
+// The line of a strong echo, and the length of quiet water that ends the surface clutter.
+void BottomTracker::setSearchLines(Scan& scan) {
+  const std::int32_t margin = parameters().strongMargin;
+  scan.strongLine = scan.digLine > 255 - margin ? 255 : scan.digLine + margin;
+  if (lost_ || acquiring_) {
+    scan.quietBins = regime_ == 0 ? 12 : 25;
   } else {
-    // 3. Thresholds and the length of quiet water that ends the surface clutter.
-    const std::int32_t margin = parameters().strongMargin;
-    const std::int32_t S = T > 255 - margin ? 255 : T + margin;
-    std::int32_t Q;
-    if (lost_ || acquiring_) {
-      Q = regime_ == 0 ? 12 : 25;
-    } else {
-      Q = last < 10.0f ? roundNearest(last * 9.0f) : 90;
-      Q = std::max(Q, 3);
-    }
-
-    // 4. Surface clutter.
-    {
-      const RegimeParameters& p = parameters();
-      RegimeRecord& R = regime();
-      const std::int32_t C = std::max(T - 15, kSensitivityLow);
-      std::int32_t i = 1;
-      while (i < 11 && sample(i) < C) ++i;
-      i = std::max(i, bins(p.minimumSurface));
-      const std::int32_t deepest = std::min(bins(p.maximumSurface), kLastBin);
-      std::int32_t quiet = 0;
-      while (i < e && i < deepest) {
-        if (sample(i) < C) {
-          if (quiet + 1 > Q) break;
-          ++quiet;
-        } else {
-          quiet = 0;
-        }
-        ++i;
-      }
-      float depth = std::max(static_cast<float>(i) * binSize, p.minimumSurface);
-      if (depth >= p.maximumSurface) {
-        R.OldSurfaceDepth = p.surfaceReset;
-        R.noEcho = 1;
-      } else {
-        // The surface clutter may rise by at most 0.3 feet per ping.
-        depth = std::max(depth, R.OldSurfaceDepth - 0.3f);
-        R.OldSurfaceDepth = depth;
-      }
-      surfaceDepth = R.OldSurfaceDepth;
-    }
-    const std::int32_t s = std::clamp(bins(surfaceDepth), 0, kLastBin);
-
-    // 5. Too many misses while tracking: the bottom is lost.
-    if (isTracking() && miss > kMissesBeforeLost) {
-      enterLost();
-      reload();
-    }
-
-    // 6. The search window.
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
-    if (!acquiring_ || hit > 0) {
-      std::int32_t w;
-      float W;
-      if (!lost_ || miss < kMissesBeforeLost) {
-        w = bins(3.0f) + ((miss * 4 + 10) * e) / 100;
-        if (w > bins(50.0f)) {
-          w = bins(50.0f);
-          W = 50.0f;
-        } else {
-          W = 0.0f;
-        }
-      } else {
-        W = std::min(static_cast<float>(miss * 4 + 10) * last * 0.01f + 3.0f, 50.0f);
-        W = static_cast<float>(miss - kMissesBeforeLost) * 10.0f + W;
-        w = bins(W);
-      }
-      if (lost_ && last - W < 10.0f && 2.0f * W + last > 750.0f) {
-        // The window has widened past any bottom the unit can see: start over.
-        reset(channel);
-        reload();
-      }
-      top = e - w;
-      bottom = e + 2 * w;
-      pos = e;
-    }
-    if (acquiring_ && hit == 0) {
-      top = bins(parameters().acquireTop);
-      bottom = bins(parameters().acquireBottom);
-    }
-    top = std::min(std::max(top, s), kLastBin);
-    bottom = std::clamp(bottom, 0, kLastBin);
-    windowTop_ = static_cast<float>(top) * binSize;
-    windowBottom_ = static_cast<float>(bottom) * binSize;
-
-    // 7. The first echo above the threshold in the window; a strong one ends the scan.
-    for (std::int32_t i = top; i < bottom; ++i) {
-      if (!found && sample(i) > T) {
-        found = true;
-        pos = i;
-        regime().noEcho = 0;
-      }
-      if (sample(i) > S) {
-        strong = true;
-        regime().noEcho = 0;
-        break;
-      }
-    }
-
-    // 8. An echo right below the clutter is clutter, not the bottom.
-    if (found && pos <= s + Q) {
-      T = T > maximum - 50 ? maximum : T + 50;
-      found = false;
-      if (lost_ || acquiring_) {
-        hit = 0;
-        regime().noEcho = 1;
-      }
-    }
-
-    // 9. An echo above the window (the window may hold the second echo).
-    {
-      const std::int32_t from = std::max(top / 2, s);
-      const std::int32_t end = bottom / 2 > top ? top - 1 : bottom / 2;
-      for (std::int32_t i = from; i < end; ++i) {
-        if (sample(i) > T) strong = true;
-      }
-    }
-
-    // 10. The threshold follows the echo: up while it is strong, down otherwise.
-    RegimeRecord& R = regime();
-    if (strong) {
-      T = std::min(T + (R.lastChange == 1 ? 8 : 4), maximum);
-      R.lastChange = 1;
-      R.noEcho = 0;
-    } else if (R.noEcho != 0) {
-      T -= 12;
-    } else {
-      T -= R.lastChange == -1 ? 4 : 12;
-      R.lastChange = -1;
-    }
-    T = std::max<std::int32_t>(T, parameters().minimumDigLine);
-
-    // 11. Echoes below the window raise the threshold to their level.
-    for (std::int32_t i = bottom; i <= kLastBin; ++i) {
-      if (sample(i) > T) {
-        T = sample(i);
-        R.lastChange = 1;
-        R.noEcho = 0;
-      }
-    }
-    if (depthPerRawSample > 0.0f) {
-      const std::int32_t first =
-          std::max(roundNearest((static_cast<float>(bottom) * binSize - rangeTop) / depthPerRawSample), 0);
-      for (std::int32_t i = first; i <= kLastRawSample; ++i) {
-        if (rawPing[i] > T) {
-          T = rawPing[i];
-          R.lastChange = 1;
-          R.noEcho = 0;
-        }
-      }
-    }
-
-    // 12. While acquiring, a strong echo below the window means this is not the bottom.
-    if (acquiring_ && found) {
-      for (std::int32_t i = bottom; i <= kLastBin; ++i) {
-        if (sample(i) > S) {
-          found = false;
-          T = std::min(T + (R.lastChange != 1 ? 4 : 8), maximum);
-          R.lastChange = 1;
-          R.noEcho = 0;
-          break;
-        }
-      }
-    }
+    scan.quietBins = std::max(scan.last < 10.0f ? roundNearest(scan.last * 9.0f) : 90, 3);
   }
+}
 
-  // 13. A threshold at the noise level sees nothing.
-  if (T <= L) {
-    T = T > maximum - 6 ? maximum : T + 6;
-    regime().noEcho = 0;
-    found = false;
-  }
-
-  bool skipToStore = false;
-  if (!found) {
-    // 14. No bottom in this ping.
-    const RegimeParameters& p = parameters();
-    RegimeRecord& R = regime();
-    if (acquiring_ && regime_ == 0 && T == p.minimumDigLine) T = maximum;
-    if (acquiring_) {
-      if (R.acquireCount++ >= kAcquirePings) {
-        R.acquireCount = 0;
-        R.OldSurfaceDepth = p.surfaceReset;
-        R.noEcho = 1;
-        T = p.initialDigLine;
-        last = p.initialDepth;
-        miss = 0;
-        hit = 0;
-        skipToStore = true;
-      }
-    }
-    if (!skipToStore) {
-      ++miss;
-      if (acquiring_ && (hit == 0 || kHitsToAccept - hit > 8 - miss)) {
-        // Nothing here: try the next regime.
-        R.DigLine = static_cast<std::uint8_t>(std::clamp(T, 0, 255));
-        std::int32_t next = regime_ + 1;
-        if (next >= kRegimes || kRegimeTable[static_cast<std::size_t>(next)].leaveUpward >= 1000.0f) next = 0;
-        if (depthRing_[0] < 80.0f && rangeBottom < 200.0f && next >= 2) {
-          // Shallow water on a short range: the deep regime is tried only every fourth time.
-          if (++deepTries_ >= 4) {
-            deepTries_ = 0;
-          } else {
-            next = 0;
-          }
-        }
-        moveRegime(next, false);
-        T = regime().DigLine;
-        last = parameters().initialDepth;
-        miss = 0;
-        hit = 0;
-      }
-    }
-  } else {
-    // 15. An echo: a hit, accepted after three in a row.
-    last = static_cast<float>(pos) * binSize;
-    if (lost_ || acquiring_) {
-      if (hit == 0) miss = 0;
-      ++miss;
-      ++hit;
-      if (hit < kHitsToAccept) found = false;
-    }
-    if (found) {
-      miss = 0;
-      if (isTracking()) {
-        depthRing_[static_cast<std::size_t>(depthIndex_)] = last;
-        depthIndex_ = (depthIndex_ + 1) % kDepthSlots;
-      } else {
-        regime().acquireCount = 0;
-        acquiring_ = false;
-        lost_ = false;
-        depthRing_.fill(last);
-        edgeRing_.fill(last);
-      }
-      if (regime_ > 0 && last < parameters().leaveUpward) moveRegime(regime_ - 1, true);
-      if (regime_ < 2 && last > parameters().leaveDownward) moveRegime(regime_ + 1, true);
-    }
-  }
-
-  // 16. Keep the working values in the current regime.
+// The surface clutter ends at the first run of quiet water above the expected bottom.
+void BottomTracker::measureSurface(Scan& scan) {
+  const RegimeParameters& p = parameters();
   RegimeRecord& R = regime();
-  R.LastValidDepth = last;
-  R.miss = miss;
-  R.hit = hit;
-  R.DigLine = static_cast<std::uint8_t>(std::clamp(T, 0, 255));
+  const std::int32_t clutter = std::max(scan.digLine - 15, kSensitivityLow);
+  std::int32_t i = 1;
+  while (i < 11 && scan.sample(i) < clutter) ++i;
+  i = std::max(i, scan.bins(p.minimumSurface));
+  const std::int32_t deepest = std::min(scan.bins(p.maximumSurface), kLastBin);
+  std::int32_t quiet = 0;
+  while (i < scan.expectedBin && i < deepest) {
+    if (scan.sample(i) < clutter) {
+      if (quiet + 1 > scan.quietBins) break;
+      ++quiet;
+    } else {
+      quiet = 0;
+    }
+    ++i;
+  }
+  float depth = std::max(static_cast<float>(i) * scan.binSize, p.minimumSurface);
+  if (depth >= p.maximumSurface) {
+    R.OldSurfaceDepth = p.surfaceReset;
+    R.noEcho = 1;
+  } else {
+    // The surface clutter may rise by at most 0.3 feet per ping.
+    depth = std::max(depth, R.OldSurfaceDepth - 0.3f);
+    R.OldSurfaceDepth = depth;
+  }
+  scan.surfaceDepth = R.OldSurfaceDepth;
+  scan.surfaceBin = std::clamp(scan.bins(scan.surfaceDepth), 0, kLastBin);
+}
 
-  // 17. The digital depth: the mean of the last 8 accepted depths.
-  float sum = 0.0f;
-  for (float depth : depthRing_) sum += depth;
-  result.digitalDepth = sum * 0.125f;
+// Around the expected bottom, wider with every miss; while acquiring, the regime's fixed window.
+// Never above the surface clutter.
+void BottomTracker::placeWindow(Scan& scan) {
+  const std::int32_t e = scan.expectedBin;
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+  if (!acquiring_ || scan.hit > 0) {
+    std::int32_t w;
+    float W;
+    if (!lost_ || scan.miss < kMissesBeforeLost) {
+      w = scan.bins(3.0f) + ((scan.miss * 4 + 10) * e) / 100;
+      if (w > scan.bins(50.0f)) {
+        w = scan.bins(50.0f);
+        W = 50.0f;
+      } else {
+        W = 0.0f;
+      }
+    } else {
+      W = std::min(static_cast<float>(scan.miss * 4 + 10) * scan.last * 0.01f + 3.0f, 50.0f);
+      W = static_cast<float>(scan.miss - kMissesBeforeLost) * 10.0f + W;
+      w = scan.bins(W);
+    }
+    if (lost_ && scan.last - W < 10.0f && 2.0f * W + scan.last > 750.0f) {
+      // The window has widened past any bottom the unit can see: start over.
+      reset(scan.ping->channel);
+      reloadScan(scan);
+    }
+    top = e - w;
+    bottom = e + 2 * w;
+    scan.echoBin = e;
+  }
+  if (acquiring_ && scan.hit == 0) {
+    top = scan.bins(parameters().acquireTop);
+    bottom = scan.bins(parameters().acquireBottom);
+  }
+  scan.windowTop = std::min(std::max(top, scan.surfaceBin), kLastBin);
+  scan.windowBottom = std::clamp(bottom, 0, kLastBin);
+  windowTop_ = static_cast<float>(scan.windowTop) * scan.binSize;
+  windowBottom_ = static_cast<float>(scan.windowBottom) * scan.binSize;
+}
 
-  // 18. The top edge of the bottom echo: up from the digital depth to 4 quiet bins.
-  {
-    const std::int32_t b = std::clamp(bins(result.digitalDepth), 0, kLastBin);
-    const std::int32_t stop = std::max(b - 900, 0);
-    std::int32_t E = noiseMean + 15;
-    std::int32_t quiet = 0;
-    std::int32_t end = stop;
-    for (;;) {
-      std::int32_t i = b;
-      bool ended = false;
-      for (; i > stop; --i) {
-        if (sample(i) < E) {
-          if (++quiet == 4) {
-            ended = true;
-            break;
-          }
-        } else {
-          quiet = 0;
-        }
-      }
-      if (ended) {
-        end = i;
-        break;
-      }
-      if (b - 4 > stop && E <= 255) {
-        E += 15;
-        continue;
-      }
-      end = stop;
+// The first echo above the threshold in the window; a strong one ends the scan.
+void BottomTracker::scanWindow(Scan& scan) {
+  for (std::int32_t i = scan.windowTop; i < scan.windowBottom; ++i) {
+    if (!scan.found && scan.sample(i) > scan.digLine) {
+      scan.found = true;
+      scan.echoBin = i;
+      regime().noEcho = 0;
+    }
+    if (scan.sample(i) > scan.strongLine) {
+      scan.strong = true;
+      regime().noEcho = 0;
       break;
     }
-    edgeRing_[static_cast<std::size_t>(edgeIndex_)] = static_cast<float>(end) * binSize;
-    edgeIndex_ = (edgeIndex_ + 1) % kEdgeSlots;
-    float edges = 0.0f;
-    for (float depth : edgeRing_) edges += depth;
-    result.bottomEdge = edges * 0.2f;
   }
+}
 
-  // 19. Tracking holds the depth through misses.
-  result.valid = isTracking() ? true : found;
-  result.surfaceDepth = surfaceDepth;
-  return result;
+// An echo right below the clutter is clutter, not the bottom.
+void BottomTracker::rejectClutterEcho(Scan& scan) {
+  if (!scan.found || scan.echoBin > scan.surfaceBin + scan.quietBins) return;
+  scan.digLine = scan.digLine > scan.maximumDigLine - 50 ? scan.maximumDigLine : scan.digLine + 50;
+  scan.found = false;
+  if (lost_ || acquiring_) {
+    scan.hit = 0;
+    regime().noEcho = 1;
+  }
+}
+
+// An echo above the window makes the threshold rise (the window may hold the second echo).
+void BottomTracker::lookAboveWindow(Scan& scan) {
+  const std::int32_t from = std::max(scan.windowTop / 2, scan.surfaceBin);
+  const std::int32_t end = scan.windowBottom / 2 > scan.windowTop ? scan.windowTop - 1 : scan.windowBottom / 2;
+  for (std::int32_t i = from; i < end; ++i) {
+    if (scan.sample(i) > scan.digLine) scan.strong = true;
+  }
+}
+
+// The threshold follows the echo: up while it is strong, down otherwise.
+void BottomTracker::followEcho(Scan& scan) {
+  RegimeRecord& R = regime();
+  if (scan.strong) {
+    scan.digLine = std::min(scan.digLine + (R.lastChange == 1 ? 8 : 4), scan.maximumDigLine);
+    R.lastChange = 1;
+    R.noEcho = 0;
+  } else if (R.noEcho != 0) {
+    scan.digLine -= 12;
+  } else {
+    scan.digLine -= R.lastChange == -1 ? 4 : 12;
+    R.lastChange = -1;
+  }
+  scan.digLine = std::max<std::int32_t>(scan.digLine, parameters().minimumDigLine);
+}
+
+// Echoes below the window, in the bins and in the raw ping, raise the threshold to their level.
+void BottomTracker::raiseToEchoesBelow(Scan& scan) {
+  RegimeRecord& R = regime();
+  const auto raiseTo = [&](std::int32_t level) {
+    if (level <= scan.digLine) return;
+    scan.digLine = level;
+    R.lastChange = 1;
+    R.noEcho = 0;
+  };
+  for (std::int32_t i = scan.windowBottom; i <= kLastBin; ++i) raiseTo(scan.sample(i));
+  const Ping& ping = *scan.ping;
+  if (!(ping.depthPerRawSample > 0.0f)) return;
+  const std::int32_t first = std::max(
+      roundNearest((static_cast<float>(scan.windowBottom) * scan.binSize - ping.rangeTop) / ping.depthPerRawSample), 0);
+  for (std::int32_t i = first; i <= kLastRawSample; ++i) raiseTo(ping.raw[i]);
+}
+
+// While acquiring, a strong echo below the window means this is not the bottom.
+void BottomTracker::rejectIfStrongBelow(Scan& scan) {
+  if (!acquiring_ || !scan.found) return;
+  RegimeRecord& R = regime();
+  for (std::int32_t i = scan.windowBottom; i <= kLastBin; ++i) {
+    if (scan.sample(i) > scan.strongLine) {
+      scan.found = false;
+      scan.digLine = std::min(scan.digLine + (R.lastChange != 1 ? 4 : 8), scan.maximumDigLine);
+      R.lastChange = 1;
+      R.noEcho = 0;
+      return;
+    }
+  }
+}
+
+// The threshold rises above the noise, and no echo counts in this ping.
+void BottomTracker::raiseAboveNoise(Scan& scan) {
+  scan.digLine = scan.digLine > scan.maximumDigLine - 6 ? scan.maximumDigLine : scan.digLine + 6;
+  regime().noEcho = 0;
+  scan.found = false;
+}
+
+// No bottom in this ping: a miss. A regime that acquires for too long starts its record over;
+// one without hits hands the search to the next regime.
+void BottomTracker::missed(Scan& scan) {
+  const RegimeParameters& p = parameters();
+  RegimeRecord& R = regime();
+  if (acquiring_ && regime_ == 0 && scan.digLine == p.minimumDigLine) scan.digLine = scan.maximumDigLine;
+  if (acquiring_ && R.acquireCount++ >= kAcquirePings) {
+    R.acquireCount = 0;
+    R.OldSurfaceDepth = p.surfaceReset;
+    R.noEcho = 1;
+    scan.digLine = p.initialDigLine;
+    scan.last = p.initialDepth;
+    scan.miss = 0;
+    scan.hit = 0;
+    return;
+  }
+  ++scan.miss;
+  if (!acquiring_ || (scan.hit != 0 && kHitsToAccept - scan.hit <= 8 - scan.miss)) return;
+  R.DigLine = static_cast<std::uint8_t>(std::clamp(scan.digLine, 0, 255));
+  std::int32_t next = regime_ + 1;
+  if (next >= kRegimes || kRegimeTable[static_cast<std::size_t>(next)].leaveUpward >= 1000.0f) next = 0;
+  if (depthRing_[0] < 80.0f && scan.ping->rangeBottom < 200.0f && next >= 2) {
+    // Shallow water on a short range: the deep regime is tried only every fourth time.
+    if (++deepTries_ >= 4) {
+      deepTries_ = 0;
+    } else {
+      next = 0;
+    }
+  }
+  moveRegime(next, false);
+  scan.digLine = regime().DigLine;
+  scan.last = parameters().initialDepth;
+  scan.miss = 0;
+  scan.hit = 0;
+}
+
+// An echo: a hit, accepted after three in a row. An accepted depth enters the depth ring (all
+// of it when the bottom was just found) and may move the regime up or down.
+void BottomTracker::hitEcho(Scan& scan) {
+  scan.last = static_cast<float>(scan.echoBin) * scan.binSize;
+  if (lost_ || acquiring_) {
+    if (scan.hit == 0) scan.miss = 0;
+    ++scan.miss;
+    ++scan.hit;
+    if (scan.hit < kHitsToAccept) scan.found = false;
+  }
+  if (!scan.found) return;
+  scan.miss = 0;
+  if (isTracking()) {
+    depthRing_[static_cast<std::size_t>(depthIndex_)] = scan.last;
+    depthIndex_ = (depthIndex_ + 1) % kDepthSlots;
+  } else {
+    regime().acquireCount = 0;
+    acquiring_ = false;
+    lost_ = false;
+    depthRing_.fill(scan.last);
+    edgeRing_.fill(scan.last);
+  }
+  if (regime_ > 0 && scan.last < parameters().leaveUpward) moveRegime(regime_ - 1, true);
+  if (regime_ < 2 && scan.last > parameters().leaveDownward) moveRegime(regime_ + 1, true);
+}
+
+// The working values go back into the current regime's record.
+void BottomTracker::storeScan(const Scan& scan) {
+  RegimeRecord& R = regime();
+  R.LastValidDepth = scan.last;
+  R.miss = scan.miss;
+  R.hit = scan.hit;
+  R.DigLine = static_cast<std::uint8_t>(std::clamp(scan.digLine, 0, 255));
+}
+
+// The mean of the last 8 accepted depths.
+float BottomTracker::digitalDepth() const {
+  float sum = 0.0f;
+  for (float depth : depthRing_) sum += depth;
+  return sum * 0.125f;
+}
+
+// The top edge of the bottom echo: up from the digital depth to 4 quiet bins, the quiet level
+// rising until they are found; the mean of the last 5 edges.
+float BottomTracker::trackBottomEdge(const Scan& scan, float depth) {
+  const std::int32_t b = std::clamp(scan.bins(depth), 0, kLastBin);
+  const std::int32_t stop = std::max(b - 900, 0);
+  std::int32_t quietLevel = scan.ping->noiseMean + 15;
+  std::int32_t quiet = 0;
+  std::int32_t end = stop;
+  for (;;) {
+    std::int32_t i = b;
+    bool ended = false;
+    for (; i > stop; --i) {
+      if (scan.sample(i) < quietLevel) {
+        if (++quiet == 4) {
+          ended = true;
+          break;
+        }
+      } else {
+        quiet = 0;
+      }
+    }
+    if (ended) {
+      end = i;
+      break;
+    }
+    if (b - 4 > stop && quietLevel <= 255) {
+      quietLevel += 15;
+      continue;
+    }
+    end = stop;
+    break;
+  }
+  edgeRing_[static_cast<std::size_t>(edgeIndex_)] = static_cast<float>(end) * scan.binSize;
+  edgeIndex_ = (edgeIndex_ + 1) % kEdgeSlots;
+  float edges = 0.0f;
+  for (float edge : edgeRing_) edges += edge;
+  return edges * 0.2f;
 }
 
 }  // namespace r50

@@ -69,14 +69,25 @@ class BottomTracker : public HeapObject {
   // Tracking has lost the bottom: widen the search from the last depth.
   void enterLost();
 
+  // One ping as the tracker looks at it.
+  struct Ping {
+    // kRawPingSamples samples from rangeTop, depthPerRawSample feet apart.
+    const std::uint8_t* raw = nullptr;
+    float depthPerRawSample = 0.0f;
+    float rangeTop = 0.0f;
+    float rangeBottom = 0.0f;
+    int channel = 0;
+    // The same ping re-sampled onto kDepthBins bins of binSize feet from depth 0
+    // (binSize = DigitalLL x 0.0005; any positive size works).
+    const std::uint8_t* depthColumn = nullptr;
+    float binSize = 0.0f;
+    // The mean receiver noise (NoiseAverage) and MaxNoiseValue.
+    std::int32_t noiseMean = 0;
+    std::uint8_t maxNoiseValue = 0;
+  };
+
   // Looks for the bottom in one ping.
-  // rawPing: kRawPingSamples samples from rangeTop, depthPerRawSample feet apart.
-  // depthColumn: the same ping re-sampled onto kDepthBins bins of binSize feet from depth 0
-  //   (binSize = DigitalLL x 0.0005; any positive size works).
-  // noiseMean: the mean receiver noise (NoiseAverage); maxNoiseValue: MaxNoiseValue.
-  Result track(const std::uint8_t* rawPing, float depthPerRawSample, float rangeTop, float rangeBottom,
-               int channel, const std::uint8_t* depthColumn, float binSize, std::int32_t noiseMean,
-               std::uint8_t maxNoiseValue);
+  Result track(const Ping& ping);
 
   // Mode and regime.
   bool isAcquiring() const { return acquiring_; }
@@ -102,9 +113,58 @@ class BottomTracker : public HeapObject {
   std::int32_t& currentNoiseCount() { return currentNoiseCount_; }
 
  private:
+  // The working values of one ping's search: taken from the current regime's record when the
+  // search starts (and again when the search resets the tracker), stored back at its end.
+  struct Scan {
+    const Ping* ping = nullptr;
+    float binSize = 1.0f;
+    // The regime's threshold (DigLine) and its ceiling, misses and hits in a row, last depth.
+    std::int32_t digLine = 0;
+    std::int32_t maximumDigLine = 0;
+    std::int32_t miss = 0;
+    std::int32_t hit = 0;
+    float last = 0.0f;
+    // The bin where the bottom is expected, and the noise level no echo counts under.
+    std::int32_t expectedBin = 0;
+    std::int32_t noiseLevel = 0;
+    // An echo above strongLine is strong; quietBins of quiet water end the surface clutter.
+    std::int32_t strongLine = 0;
+    std::int32_t quietBins = 0;
+    float surfaceDepth = 0.0f;
+    std::int32_t surfaceBin = 0;
+    // The search window, bins windowTop..windowBottom - 1.
+    std::int32_t windowTop = 0;
+    std::int32_t windowBottom = 0;
+    bool found = false;
+    bool strong = false;
+    std::int32_t echoBin = 0;
+
+    std::int32_t bins(float depth) const;
+    std::int32_t sample(std::int32_t bin) const { return ping->depthColumn[bin]; }
+  };
+
+  // The steps of track(), in their order.
+  Scan beginScan(const Ping& ping);
+  void reloadScan(Scan& scan);
+  void searchPing(Scan& scan);
+  void setSearchLines(Scan& scan);
+  void measureSurface(Scan& scan);
+  void placeWindow(Scan& scan);
+  void scanWindow(Scan& scan);
+  void rejectClutterEcho(Scan& scan);
+  void lookAboveWindow(Scan& scan);
+  void followEcho(Scan& scan);
+  void raiseToEchoesBelow(Scan& scan);
+  void rejectIfStrongBelow(Scan& scan);
+  void raiseAboveNoise(Scan& scan);
+  void missed(Scan& scan);
+  void hitEcho(Scan& scan);
+  void storeScan(const Scan& scan);
+  float digitalDepth() const;
+  float trackBottomEdge(const Scan& scan, float digitalDepth);
+
   // Moves to regime `index`, carrying the current regime's record over when `copy` is set.
   void moveRegime(int index, bool copy);
-  std::int32_t toBins(float depth, float binSize) const;
 
   std::array<float, kDepthSlots> depthRing_{};
   std::array<float, kEdgeSlots> edgeRing_{};

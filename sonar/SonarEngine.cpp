@@ -228,8 +228,8 @@ void SonarEngine::processPing() {
       // Digital depth.
       const float binSize = state.DigitalLL * kBinFactor;
       const BottomTracker::Result found =
-          bottom_.track(rawPing_.data(), depthPerRawSample_, range_.rangeTop, range_.rangeBottom, channel_,
-                        depthColumn_.data(), binSize, conditioner_.noiseMean(), conditioner_.maxNoiseValue());
+          bottom_.track({rawPing_.data(), depthPerRawSample_, range_.rangeTop, range_.rangeBottom, channel_,
+                         depthColumn_.data(), binSize, conditioner_.noiseMean(), conditioner_.maxNoiseValue()});
       bool valid = found.valid;
       float depth = found.digitalDepth;
       float rowDepth = depth;

@@ -95,8 +95,6 @@ class SonarEngine : public HeapObject {
   SonarOptions getSonarOptions();
   void setChartOptions(const ChartOptions& options);
   ChartOptions getChartOptions();
-  void setSecondChartOptions(const ChartOptions& options);
-  ChartOptions getSecondChartOptions();
   void setRange(const RangeRecord& range);
   RangeRecord getRange();
   void setSimulator(const SimulatorRecord& simulator);

@@ -91,16 +91,6 @@ ChartOptions SonarEngine::getChartOptions() {
   return readRecord<ChartOptions>(ChartOptionsRecord);
 }
 
-void SonarEngine::setSecondChartOptions(const ChartOptions& options) {
-  Mutex::Guard guard(lock_);
-  storeRecord(SecondChartOptionsRecord, options);
-}
-
-ChartOptions SonarEngine::getSecondChartOptions() {
-  Mutex::Guard guard(lock_);
-  return readRecord<ChartOptions>(SecondChartOptionsRecord);
-}
-
 void SonarEngine::setRange(const RangeRecord& range) {
   Mutex::Guard guard(lock_);
   applyRange(range);

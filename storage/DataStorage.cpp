@@ -6,6 +6,7 @@
 
 #include "foundation/Checksums.h"
 #include "foundation/DataStream.h"
+#include "storage/SettingsRecords.h"
 #include "storage/StorageGroup.h"
 #include "storage/StorageItem.h"
 #include "storage/StorageRecord.h"
@@ -118,7 +119,7 @@ std::uint32_t DataStorage::store(int recordId, int slot, const std::uint8_t* dat
   }
   accounted_ = static_cast<std::uint32_t>(accounted_ + accountedGrowth);
   image_ = static_cast<std::uint32_t>(image_ + imageGrowth);
-  if (recordId == kDemoModeRecord && slot == 0 && length != 0 && data[0] != 0) {
+  if (recordId == SettingsRecord::DemoMode && slot == 0 && length != 0 && data[0] != 0) {
     resetFlag_ = kResetFlag;
   }
   return StorageOk;
@@ -165,7 +166,6 @@ void DataStorage::removeRecordLocked(int recordId) {
   --recordCount_;
 }
 
-std::uint32_t DataStorage::registerRecord(int, const std::uint8_t*, std::size_t) { return StorageOk; }
 
 // --- Groups ---
 
@@ -732,7 +732,7 @@ DataStorage::LoadedBank DataStorage::load(platform::FlashFile* flash) {
   if (resetFlag_ != 0) {
     // A unit in demo mode starts from the factory settings every time.
     for (int id = 0; id < kRecordIds; ++id) {
-      if (id != kDemoModeRecord && id != kDemoKeptRecord) removeRecordLocked(id);
+      if (id != SettingsRecord::DemoMode && id != SettingsRecord::DemoKept) removeRecordLocked(id);
     }
   }
   return loaded;

@@ -64,10 +64,8 @@ class DataStorage {
   static constexpr std::uint32_t kBankBytes = 16384;
   static constexpr std::uint32_t kImageBytes = kBankBytes - 4;
 
-  // Record 85 is the demo mode setting: while its slot 0 starts with a non-zero byte, every
-  // start keeps only records 85 and 86.
-  static constexpr int kDemoModeRecord = 85;
-  static constexpr int kDemoKeptRecord = 86;
+  // Set when the demo mode record (SettingsRecords.h) is stored with a non-zero first byte in
+  // slot 0: every start then keeps only that record and the one kept with it.
   static constexpr std::uint8_t kResetFlag = 127;
 
   DataStorage();
@@ -86,8 +84,6 @@ class DataStorage {
   std::uint32_t read(int recordId, int slot, SharedArray<std::uint8_t>& out) const;
   // Deletes the record with all its slots.
   void remove(int recordId);
-  // Announces a record and its default; the store keeps nothing for it. Always StorageOk.
-  std::uint32_t registerRecord(int recordId, const std::uint8_t* data, std::size_t length);
 
   // --- Groups ---
 
@@ -145,9 +141,9 @@ class DataStorage {
   enum class LoadedBank { None, First, Second };
 
   // Opens the flash and replaces the whole store with the first valid bank (bank 0, else
-  // bank 1); with neither valid the store is empty. A loaded store whose record 85 starts with a
-  // non-zero byte keeps only records 85 and 86. `flash` may be null: no flash, an empty store,
-  // and saves that keep nothing.
+  // bank 1); with neither valid the store is empty. A loaded store whose demo mode record
+  // starts with a non-zero byte keeps only that record and DemoKept. `flash` may be null: no
+  // flash, an empty store, and saves that keep nothing.
   LoadedBank load(platform::FlashFile* flash);
   // Opens the flash for later saves, keeping the store as it is. False when it cannot be opened.
   bool useFlash(platform::FlashFile* flash);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "graphics/LocalizedText.h"
+#include "storage/SettingsRecords.h"
 #include "storage/StorageElement.h"
 #include "servers/WindowIdentity.h"
 
@@ -63,6 +64,6 @@ bool writeDefaultConfiguration(DataStorage& store, int language, bool rebuild);
 // The stored language (settings record 64, a u32); 0 is stored when the record is missing, and
 // a value outside 0..10 counts as 0.
 int storedLanguage(DataStorage& store);
-inline constexpr int kLanguageRecord = 64;
+inline constexpr int kLanguageRecord = SettingsRecord::Language;
 
 }  // namespace r50

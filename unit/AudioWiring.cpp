@@ -1,7 +1,6 @@
 #include "unit/AudioWiring.h"
 
-#include <cstdint>
-
+#include "services/Alarms.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
 #include "services/SoundProgram.h"
@@ -11,16 +10,14 @@ namespace r50 {
 
 namespace {
 
-void tellEventGenerator(std::uint32_t firstWord, std::uint32_t secondWord) {
-  eventGenerator().setSoundSettings(firstWord, secondWord);
-}
+// The Alarms server keeps the sound settings it chooses its sounds by.
+void tellAlarms(std::uint32_t firstWord, std::uint32_t secondWord) { alarms().setSoundSettings(firstWord, secondWord); }
 
 // Once Audio and the settings store are both known: the envelope-only program sets the envelope
-// of every later program without one, and the event generator learns the stored sound settings
-// (the alarms read them from there).
+// of every later program without one, and the Alarms server learns the stored sound settings.
 void playStartupEnvelope(const EventGenerator::StartupEnvelope& envelope) {
   const SoundSettings settings = audio().getSoundSettings();
-  tellEventGenerator(settings.firstWord(), settings.secondWord());
+  tellAlarms(settings.firstWord(), settings.secondWord());
   SharedHandle<SoundProgram> program = makeShared<SoundProgram>();
   if (program && program->addEnvelope(envelope.attackMs, envelope.peak, envelope.decayMs,
                                       envelope.sustain, envelope.releaseMs)) {
@@ -32,7 +29,7 @@ void playStartupEnvelope(const EventGenerator::StartupEnvelope& envelope) {
 
 void unitAudioEntry(void* registration) {
   audioServerEntry(registration);
-  audio().addSettingsListener(&tellEventGenerator);
+  audio().addSettingsListener(&tellAlarms);
   eventGenerator().setEnvelopePlayer(&playStartupEnvelope);
 }
 

@@ -6,18 +6,13 @@
 
 namespace r50 {
 
-// Servers of the task table whose work is not part of this build yet. Each one already takes its
-// place as the real server will: an own-thread server makes its queue, registers and receives;
-// a hosted server makes its queue forwarding to the shared queue (or none), registers and hands
-// its slot and handler to the start-up task. What they receive they drop.
+// Hosted servers of the task table whose work is not part of this build yet. Each one already
+// takes its place as the real server will: it makes its queue forwarding to the shared queue,
+// registers and hands its slot and handler to the start-up task. What it receives it drops.
 struct StandInIdentity {
   std::uint32_t component;
-  bool takesMessages;
   ComponentInfo info;
 };
-
-// Own-thread server: the argument is its StandInIdentity.
-void standInTaskEntry(void* identity);
 
 // Hosted server entry for the identity given as template argument; the argument is the
 // ServerRegistration to fill.
@@ -30,6 +25,5 @@ template <const StandInIdentity& Identity>
 void standInHostedEntry(void* registration) {
   registerHostedStandIn(Identity, registration);
 }
-
 
 }  // namespace r50

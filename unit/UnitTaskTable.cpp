@@ -6,10 +6,10 @@
 #include "kernel/IdleTask.h"
 #include "unit/AudioWiring.h"
 #include "unit/AlarmsWiring.h"
+#include "unit/MenuServerWiring.h"
 #include "unit/StandInServers.h"
 #include "unit/UnitGroupManager.h"
 #include "servers/KeyServer.h"
-#include "servers/MenuServer.h"
 #include "servers/ModeServer.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
@@ -20,7 +20,7 @@ namespace r50 {
 namespace {
 
 // The registrations of the servers that stand in for those not built yet.
-constexpr StandInIdentity kTests{TestsId, true, {1, 0, 0}};
+constexpr StandInIdentity kTests{TestsId, {1, 0, 0}};
 
 }  // namespace
 
@@ -33,7 +33,7 @@ const std::array<TaskRow, kUnitTaskRowCount> kUnitTaskTable = {{
     {70, &standInHostedEntry<kTests>, nullptr, false, 0, "Tests"},
     {180, &graphicsServerEntry, nullptr, false, 0, "Graphics"},
     {160, &dataStorageEntry, nullptr, true, 4096, "DataStorage"},
-    {150, &menuServerEntry, nullptr, false, 0, "MenuServer"},
+    {150, &unitMenuServerEntry, nullptr, false, 0, "MenuServer"},
     {150, &modeServerEntry, nullptr, false, 0, "ModeServer"},
     {140, &eventGeneratorEntry, nullptr, true, 10240, "EventGenerator"},
     {130, &unitAlarmsEntry, nullptr, false, 0, "Alarms"},

@@ -6,6 +6,7 @@
 
 #include "host/platform/MemoryFlashFile.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50::test {
 
@@ -15,7 +16,7 @@ inline void writeDemoFlash(const std::string& path) {
   platform::MemoryFlashFile memory;
   store.useFlash(&memory);
   const std::uint8_t on = 1;
-  store.store(DataStorage::kDemoModeRecord, 0, &on, 1);
+  store.store(SettingsRecord::DemoMode, 0, &on, 1);
   store.save();
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(memory.bytes().data()), static_cast<std::streamsize>(memory.bytes().size()));

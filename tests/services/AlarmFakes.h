@@ -1,9 +1,9 @@
 #pragma once
 
-// Stand-ins for the servers the Alarms server is linked to: a sound side that keeps one sound
-// playing at a time as the audio server does, timers that only note what was armed, and the group
-// manager's request message. They log into fixed buffers, so that a device test can use them
-// while its tasks run (no host allocation then).
+// Stand-ins for the servers the Alarms server is linked to: an audio side that keeps one sound
+// playing at a time as the audio server does, and timers that only note what was armed; and a
+// reading of the group manager's window requests. They log into fixed buffers, so that a device
+// test can use them while its tasks run (no host allocation then).
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,9 @@
 #include "kernel/ComponentId.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Message.h"
-#include "services/AlarmsPorts.h"
+#include "servers/AudioPort.h"
+#include "servers/GroupManagerRequests.h"
+#include "servers/TimerPort.h"
 #include "services/AlarmTypes.h"
 
 namespace r50::test {
@@ -34,7 +36,7 @@ struct Log {
   }
 };
 
-class FakeProgram final : public AlarmSoundProgram {
+class FakeProgram final : public AudioProgram {
  public:
   template <class... Args>
   explicit FakeProgram(const char* format, Args... args) {
@@ -45,22 +47,31 @@ class FakeProgram final : public AlarmSoundProgram {
 
 // One sound at a time: play replaces it unless told not to interrupt while one plays; a sound
 // plays until it is stopped by its id or finish() says it ended by itself.
-class FakeSound : public AlarmSound {
+class FakeAudio : public AudioPort {
  public:
-  AlarmSoundHandle builtInSound(int sound, int style) override {
-    return AlarmSoundHandle(new FakeProgram("builtin %d/%d", sound, style));
+  AudioProgramHandle builtInSound(int sound, int style) override {
+    return AudioProgramHandle(new FakeProgram("builtin %d/%d", sound, style));
   }
   // Stored records "parse" when they start with 'S'.
-  AlarmSoundHandle storedSound(const std::uint8_t* bytes, std::size_t length) override {
-    if (length == 0 || bytes[0] != 'S') return AlarmSoundHandle();
-    return AlarmSoundHandle(new FakeProgram("stored %u", static_cast<unsigned>(length)));
+  AudioProgramHandle storedSound(const std::uint8_t* bytes, std::size_t length) override {
+    if (length == 0 || bytes[0] != 'S') return AudioProgramHandle();
+    return AudioProgramHandle(new FakeProgram("stored %u", static_cast<unsigned>(length)));
   }
-  AlarmSoundHandle silence() override { return AlarmSoundHandle(new FakeProgram("silence")); }
-  std::int32_t play(const AlarmSoundHandle& program, std::uint32_t mode) override {
+  // Named after its steps: "tones 0/1" for one silent millisecond.
+  AudioProgramHandle tones(const ToneStep* steps, int count) override {
+    char name[32] = "tones";
+    for (int i = 0; i < count; ++i) {
+      const std::size_t used = std::strlen(name);
+      std::snprintf(name + used, sizeof name - used, " %u/%u", unsigned(steps[i].frequency),
+                    unsigned(steps[i].durationMs));
+    }
+    return AudioProgramHandle(new FakeProgram("%s", name));
+  }
+  std::int32_t play(const AudioProgramHandle& program, std::uint32_t mode) override {
     const char* name = static_cast<const FakeProgram*>(program.get())->name;
-    if (mode == kDoNotInterrupt && playing) {
+    if (mode == DoNotInterrupt && playing) {
       log.add("refused %s", name);
-      return -1;
+      return kNoPlay;
     }
     playing = true;
     current = nextId++;
@@ -72,22 +83,18 @@ class FakeSound : public AlarmSound {
     log.add("stop %d", int(playId));
     if (playId == current) playing = false;
   }
-  void soundWords(std::uint32_t& first, std::uint32_t& second) override {
-    first = firstWord;
-    second = secondWord;
-  }
   // The sound playing now ended by itself.
   void finish() { playing = false; }
 
-  // Key press sounds and alarm sounds on, full volume, beeps.
-  std::uint32_t firstWord = 0x04000101;
-  std::uint32_t secondWord = 0;
   bool playing = false;
-  std::int32_t current = -1;
+  std::int32_t current = kNoPlay;
   std::int32_t nextId = 0;
   char playingName[32] = {};
   Log log;
 };
+
+// The first word of the sound settings with key press sounds and alarm sounds on, full volume.
+inline constexpr std::uint32_t kSoundsOn = 0x04000101;
 
 // The event generator's expiry as the fakes send it.
 class FakeExpiry final : public Message {
@@ -96,7 +103,8 @@ class FakeExpiry final : public Message {
   std::uint16_t tag;
 };
 
-class FakeTimers : public AlarmTimers {
+// Notes the one-shot timers armed; the Alarms server arms no other kind.
+class FakeTimers : public TimerPort {
  public:
   struct Armed {
     std::uint32_t ms;
@@ -109,37 +117,29 @@ class FakeTimers : public AlarmTimers {
     armed[count++] = Armed{ms, tag, owner};
     return true;
   }
-  bool expiryTag(const Message& message, std::uint16_t& tag) override {
+  bool startPeriodic(std::uint32_t, std::uint16_t, QueueId) override { return false; }
+  bool cancel(std::uint16_t, QueueId) override { return false; }
+  void stopAllTimers() override {}
+  bool oneShotExpiry(const Message& message, std::uint16_t& tag) const override {
     const auto* expiry = dynamic_cast<const FakeExpiry*>(&message);
     if (expiry == nullptr) return false;
     tag = expiry->tag;
     return true;
   }
+  bool periodicExpiry(const Message&) const override { return false; }
   Armed armed[8] = {};
   int count = 0;
 };
 
-// OpenWindow and CloseWindow as the group manager's stand-in reads them.
-class WindowRequest final : public Message {
- public:
-  WindowRequest(std::uint16_t operation, QueueId from, const WindowIdentity& window)
-      : Message(GroupManagerId, operation), sender(from), identity(window) {}
-  QueueId sender;
-  WindowIdentity identity;
-};
-
-inline SharedHandle<Message> makeWindowRequest(std::uint16_t code, QueueId from, const WindowIdentity& window) {
-  return SharedHandle<Message>(new WindowRequest(code, from, window));
-}
-
-// "open 2/8/0" or "close 2/8/0"; anything else as "other".
+// "open 2/8/0" or "close 2/8/0" for the group manager's OpenWindow and CloseWindow; anything else
+// as "other".
 inline void describeRequest(const Message& message, char* out, std::size_t size) {
-  const auto* request = dynamic_cast<const WindowRequest*>(&message);
+  const auto* request = dynamic_cast<const WindowIdentityMessage*>(&message);
   if (request == nullptr || message.componentId != GroupManagerId) {
     std::snprintf(out, size, "other %u/%u", unsigned(message.componentId), unsigned(message.code));
     return;
   }
-  const char* what = message.code == 2 ? "open" : message.code == 4 ? "close" : "?";
+  const char* what = message.code == OpenWindowCode ? "open" : message.code == CloseWindowCode ? "close" : "?";
   std::snprintf(out, size, "%s %u/%u/%u", what, unsigned(request->identity.category),
                 unsigned(request->identity.group), unsigned(request->identity.id));
 }

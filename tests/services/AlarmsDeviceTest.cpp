@@ -68,7 +68,7 @@ class TimerTask final : public FakeTimers {
   }
 };
 
-FakeSound* sound = nullptr;
+FakeAudio* sound = nullptr;
 TimerTask* timers = nullptr;
 Log* log = nullptr;
 
@@ -82,7 +82,8 @@ void earlyClientEntry(void*) {
 
 void alarmsEntry(void* registration) {
   alarmsServerEntry(registration);
-  alarms().link(sound, timers, &makeWindowRequest);
+  alarms().link(sound, timers);
+  alarms().setSoundSettings(kSoundsOn, 0);
 }
 
 // Logs every request it receives with its time.
@@ -148,7 +149,7 @@ constexpr TaskRow kTable[] = {
 
 std::vector<std::string> runDevice(StartMode mode) {
   ChildOutcome outcome = runInChildProcess([mode](std::string& output) {
-    sound = new FakeSound;
+    sound = new FakeAudio;
     timers = new TimerTask;
     log = new Log;
     auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
@@ -200,10 +201,10 @@ TEST(AlarmsDevice, InAFactoryTestModeNothingIsRaised) {
 // requests must still end with the state the list is in, the pop-up closed.
 QueueId clearerQueue;
 
-class OvertakingSound final : public FakeSound {
+class OvertakingSound final : public FakeAudio {
  public:
-  std::int32_t play(const AlarmSoundHandle& program, std::uint32_t mode) override {
-    const std::int32_t id = FakeSound::play(program, mode);
+  std::int32_t play(const AudioProgramHandle& program, std::uint32_t mode) override {
+    const std::int32_t id = FakeAudio::play(program, mode);
     if (!woken) {
       woken = true;
       queueDirectory().send(clearerQueue, SharedHandle<Message>(new Message(99, 0)));
@@ -264,18 +265,14 @@ TEST(AlarmsDevice, PopUpRequestsEndWithTheListsStateWhenAClearOvertakesARaise) {
 // The unit's own task table: the sonar engine's demo pings, fish identification on and the fish
 // alarm switched on. Every fish found sounds its alarm through the unit's wiring, and none stays
 // in the list or asks for a pop-up.
-int requestsMade = 0;
-SharedHandle<Message> countedWindowRequest(std::uint16_t code, QueueId from, const WindowIdentity& window) {
-  ++requestsMade;
-  return makeWindowRequest(code, from, window);
-}
 
-// The alarms still listed, as the watcher task read them near the end of the run (a mutex is
-// taken only on a task's own thread).
+// The alarms still listed and the pop-up requests asked for, as the watcher task read them near
+// the end of the run (a mutex is taken only on a task's own thread).
 std::atomic<int> activeNearTheEnd{-1};
+std::atomic<int> requestsMade{-1};
 
 void fishWatcherEntry(void*) {
-  alarms().link(sound, nullptr, &countedWindowRequest);
+  alarms().link(sound, nullptr);
   SonarEngine& engine = sonarEngine();
   engine.setSimulator(SimulatorRecord{1, -1, 1});
   engine.setSonarOptions(SonarOptions{1, 0, 1, 0});
@@ -283,12 +280,13 @@ void fishWatcherEntry(void*) {
   auto* queue = new MessageQueue;
   queue->wait(39000);
   activeNearTheEnd.store(alarms().activeCount());
+  requestsMade.store(static_cast<int>(alarms().popupRequests()));
   for (;;) queue->receive();
 }
 
 TEST(AlarmsDevice, TheSonarEnginesFishAlarmsSoundThroughTheAlarmsServer) {
   ChildOutcome outcome = runInChildProcess([](std::string& output) {
-    sound = new FakeSound;
+    sound = new FakeAudio;
     static std::vector<TaskRow> rows(kUnitTaskTable.begin(), kUnitTaskTable.end());
     rows.push_back(TaskRow{60, &fishWatcherEntry, nullptr, true, 4096, "FishWatcher"});
     static TaskTableView table(rows);
@@ -305,7 +303,7 @@ TEST(AlarmsDevice, TheSonarEnginesFishAlarmsSoundThroughTheAlarmsServer) {
       (type >= 3 && type <= 6 ? fish : other) += 1;
     }
     output = "fish sounds " + std::to_string(fish) + ", other sounds " + std::to_string(other) + ", active " +
-             std::to_string(activeNearTheEnd.load()) + ", pop-up requests " + std::to_string(requestsMade);
+             std::to_string(activeNearTheEnd.load()) + ", pop-up requests " + std::to_string(requestsMade.load());
   }, 120);
   ASSERT_TRUE(outcome.finished);
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.output;

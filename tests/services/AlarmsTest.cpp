@@ -1,5 +1,5 @@
 // The Alarms server with stand-ins for the audio server, the event generator's timers and the
-// group manager, driven on the test's thread: the list's order, the head's sound and pop-up, the
+// group manager's queue, driven on the test's thread: the list's order, the head's sound and pop-up, the
 // time-outs and the choice of sound.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "kernel/MessageQueue.h"
 #include "services/Alarms.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 #include "tests/services/AlarmFakes.h"
 
 namespace r50::test {
@@ -34,12 +35,15 @@ MessageQueue& groupManagerQueue() {
 class AlarmsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int record : {46, 47, 48, 49, 50, 51, 52, 62, 63, Alarms::kLanguageRecord}) dataStorage().remove(record);
-    requests();  // whatever an earlier test left
+    for (int record : {46, 47, 48, 49, 50, 51, 52, 62, 63, SettingsRecord::Language}) dataStorage().remove(record);
+    // Whatever an earlier test left.
+    for (SharedHandle<Message> left; groupManagerQueue().get(left) == ResultOk;) {
+    }
     own_ = new MessageQueue;
     server_ = new Alarms;
     server_->start(own_->id());
-    server_->link(&sound_, &timers_, &makeWindowRequest);
+    server_->link(&sound_, &timers_);
+    server_->setSoundSettings(kSoundsOn, 0);
   }
   void TearDown() override {
     delete server_;
@@ -53,6 +57,10 @@ class AlarmsTest : public ::testing::Test {
     std::vector<std::string> out;
     SharedHandle<Message> message;
     while (groupManagerQueue().get(message) == ResultOk) {
+      // Every request names the Alarms server's queue as its sender.
+      if (const auto* request = dynamic_cast<const GroupManagerRequest*>(message.get())) {
+        EXPECT_EQ(request->sender, own_->id());
+      }
       char text[64];
       describeRequest(*message, text, sizeof text);
       out.emplace_back(text);
@@ -84,7 +92,7 @@ class AlarmsTest : public ::testing::Test {
     ASSERT_EQ(dataStorage().store(record, 0, bytes.data(), bytes.size()), StorageOk);
   }
 
-  FakeSound sound_;
+  FakeAudio sound_;
   FakeTimers timers_;
   MessageQueue* own_ = nullptr;
   Alarms* server_ = nullptr;
@@ -114,7 +122,7 @@ TEST_F(AlarmsTest, AHigherPriorityAlarmTakesTheHeadAndClearingItBringsTheOtherBa
   EXPECT_THAT(sounds(), ElementsAre("stop 2"));
   EXPECT_THAT(requests(), ElementsAre("close 2/8/0"));
   EXPECT_FALSE(alarms().popupShown());
-  EXPECT_EQ(alarms().playId(), Alarms::kNoPlay);
+  EXPECT_EQ(alarms().playId(), AudioPort::kNoPlay);
 }
 
 TEST_F(AlarmsTest, ALowerPriorityAlarmQueuesBehindTheHeadWithoutSoundOrPopUp) {
@@ -308,28 +316,27 @@ TEST_F(AlarmsTest, TheSoundFollowsTheStyleTheUserRecordAndTheAlarmSoundSwitch) {
       {"a negative style", 0x04000101, 0xFFFFFFFF, {}, "builtin 0/0"},
       {"a user sound", 0x04000101, 1, {'S', 1, 2, 3}, "stored 4"},
       {"a user sound that does not read", 0x04000101, 2, {'X', 1, 2, 3}, "builtin 0/2"},
-      {"alarm sounds off", 0x04000001, 1, {'S', 1, 2, 3}, "silence"},
+      {"alarm sounds off", 0x04000001, 1, {'S', 1, 2, 3}, "tones 0/1"},
+      {"nothing told yet", 0, 0, {'S', 1, 2, 3}, "tones 0/1"},
   };
   for (const Case& c : cases) {
     dataStorage().remove(46);
     if (!c.record.empty()) storeRecord(46, c.record);
-    sound_.firstWord = c.firstWord;
-    sound_.secondWord = c.secondWord;
+    alarms().setSoundSettings(c.firstWord, c.secondWord);
     alarms().raise(DeepAlarm);
     ASSERT_TRUE(sound_.playing) << c.what;
     EXPECT_STREQ(sound_.playingName, c.played) << c.what;
     alarms().clear(DeepAlarm);
   }
   // The demo notice has no user sound.
-  sound_.firstWord = 0x04000101;
-  sound_.secondWord = 0;
+  alarms().setSoundSettings(kSoundsOn, 0);
   alarms().raise(DemoModeAlarm);
   EXPECT_STREQ(sound_.playingName, "builtin 9/0");
 }
 
 TEST_F(AlarmsTest, TheTextIsInTheUnitsLanguage) {
   const auto storeLanguage = [&](std::uint32_t language) {
-    storeRecord(Alarms::kLanguageRecord, {static_cast<std::uint8_t>(language), static_cast<std::uint8_t>(language >> 8),
+    storeRecord(SettingsRecord::Language, {static_cast<std::uint8_t>(language), static_cast<std::uint8_t>(language >> 8),
                                           static_cast<std::uint8_t>(language >> 16),
                                           static_cast<std::uint8_t>(language >> 24)});
   };

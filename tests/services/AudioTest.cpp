@@ -8,6 +8,7 @@
 #include "platform/WaveOutput.h"
 #include "services/Audio.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50::test {
 namespace {
@@ -51,7 +52,7 @@ class FakeWaveOutput final : public platform::WaveOutput {
 
 class AudioTest : public ::testing::Test {
  protected:
-  void SetUp() override { dataStorage().remove(SoundSettings::kRecord); }
+  void SetUp() override { dataStorage().remove(SettingsRecord::Sound); }
   void TearDown() override { delete audio_; }
 
   Audio& make(platform::WaveOutput* output) {

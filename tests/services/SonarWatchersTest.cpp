@@ -11,6 +11,7 @@
 #include "services/ResetOptions.h"
 #include "services/WatcherSettings.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50 {
 namespace {
@@ -198,7 +199,7 @@ class StoredSettings : public ::testing::Test {
     std::uint8_t bytes[32] = {};
     bytes[8] = static_cast<std::uint8_t>(depthUnit);
     bytes[9] = static_cast<std::uint8_t>(depthUnit >> 8);
-    dataStorage().store(UnitsRecordId, 0, bytes, sizeof bytes);
+    dataStorage().store(SettingsRecord::Units, 0, bytes, sizeof bytes);
   }
 };
 
@@ -209,7 +210,7 @@ TEST_F(StoredSettings, MissingOrShortRecordsGiveTheDefaultsAndWriteThem) {
   EXPECT_EQ(readOffsetSettings(), OffsetSettings{});
   EXPECT_EQ(readTripDistance(), 0.0);
   EXPECT_EQ(readDemoMode(), 0);
-  for (int id : {int(AlarmSettingsRecord), int(OffsetSettingsRecord), int(TripDistanceRecord), int(DemoModeRecord)}) {
+  for (int id : {int(AlarmSettingsRecord), int(OffsetSettingsRecord), int(TripDistanceRecord), SettingsRecord::DemoMode}) {
     SharedArray<std::uint8_t> bytes;
     EXPECT_EQ(dataStorage().read(id, 0, bytes), StorageOk) << id;
   }

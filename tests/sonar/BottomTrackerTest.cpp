@@ -46,7 +46,7 @@ struct Ping {
 };
 
 BottomTracker::Result track(BottomTracker& tracker, const Ping& ping, std::uint8_t maxNoise = 0) {
-  return tracker.track(ping.raw.data(), kPerRaw, 0.0f, kRangeBottom, 0, ping.bins.data(), kBin, 0, maxNoise);
+  return tracker.track({ping.raw.data(), kPerRaw, 0.0f, kRangeBottom, 0, ping.bins.data(), kBin, 0, maxNoise});
 }
 
 TEST(BottomTracker, ACleanBottomAt40FeetIsAcceptedOnTheFourthPingAfterAReset) {
@@ -250,8 +250,8 @@ TEST(BottomTracker, AnyRangeAndAnyPingStayInsideTheColumns) {
       for (std::uint8_t& v : raw) v = static_cast<std::uint8_t>(kind == 0 ? 0 : random.next() % (kind * 85));
       for (std::uint8_t& v : bins) v = static_cast<std::uint8_t>(kind == 0 ? 0 : random.next() % (kind * 85));
       const auto noise = static_cast<std::uint8_t>(random.next() % 256);
-      const BottomTracker::Result result = tracker.track(raw.data(), (bottom - top) / kRawPingSamples, top, bottom, 0,
-                                                         bins.data(), binSize, static_cast<std::int32_t>(noise / 2), noise);
+      const BottomTracker::Result result = tracker.track({raw.data(), (bottom - top) / kRawPingSamples, top, bottom, 0,
+                                                          bins.data(), binSize, static_cast<std::int32_t>(noise / 2), noise});
       ASSERT_GE(result.digitalDepth, 0.0f) << top << ".." << bottom << " ping " << ping;
       ASSERT_LE(result.digitalDepth, binSize * kDepthBins) << top << ".." << bottom << " ping " << ping;
       ASSERT_GE(result.bottomEdge, 0.0f);

@@ -60,8 +60,8 @@ struct DemoChain {
     signal.demoSensitivity(tracker);
     signal.state().DigitalLL = rangeBottom;
     resampleColumn(raw.data(), kRawPingSamples, bins.data(), kDepthBins);
-    bottom = tracker.track(raw.data(), depthPerRaw(), rangeTop, rangeBottom, 0, bins.data(), rangeBottom * 0.0005f,
-                           signal.noiseMean(), signal.maxNoiseValue());
+    bottom = tracker.track({raw.data(), depthPerRaw(), rangeTop, rangeBottom, 0, bins.data(), rangeBottom * 0.0005f,
+                            signal.noiseMean(), signal.maxNoiseValue()});
     // In demo mode the source's depth is the bottom; the surface is at 6.8 feet.
     surfaceRow = roundNearest((6.8f - rangeTop) / depthPerRaw());
     bottomRow = roundNearest((std::min(ping.depth, rangeBottom) - rangeTop) / depthPerRaw());

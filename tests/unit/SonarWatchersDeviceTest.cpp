@@ -25,9 +25,9 @@
 #include "services/Alarms.h"
 #include "services/Audio.h"
 #include "services/ResetOptions.h"
-#include "services/WatcherRequests.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 #include "tests/services/UnitRun.h"
 #include "servers/GroupManagerRequests.h"
 
@@ -104,7 +104,7 @@ std::vector<std::uint8_t> encoded(const AlarmSettings& settings) {
 
 // ---- Depth alarms -----------------------------------------------------------------------------
 
-std::int32_t lastPlay = Alarms::kNoPlay;
+std::int32_t lastPlay = AudioPort::kNoPlay;
 
 void reportDepth(float depth) {
   SharedHandle<DepthUpdateMessage> report = makeShared<DepthUpdateMessage>(0);
@@ -118,7 +118,7 @@ void reportDepth(float depth) {
   std::uint16_t sequence = 0;
   list.activeAt(0, head, sequence);
   const std::int32_t play = list.playId();
-  const char* sound = play == Alarms::kNoPlay ? "silent" : play == lastPlay ? "same sound" : "new sound";
+  const char* sound = play == AudioPort::kNoPlay ? "silent" : play == lastPlay ? "same sound" : "new sound";
   lastPlay = play;
   const EventGenerator::DepthAlarmState state = eventGenerator().depthAlarms();
   unitLog.add("%.1f: %u active, head %d, %s; watching %s%s", double(depth), unsigned(count),
@@ -276,7 +276,7 @@ void demoEntry(void*) {
   unitLog.add("after the restart: range %.2f auto %u, simulator %u, shallow alarm %u, demo %u, record 86 %s",
               double(range.rangeBottom), unsigned(range.autoDepthRange), unsigned(sonarEngine().getSimulator().on),
               unsigned(settings.shallowEnabled), unsigned(eventGenerator().getDemoMode()),
-              dataStorage().read(DemoExtraRecord, 0, kept) == StorageOk ? "kept" : "gone");
+              dataStorage().read(SettingsRecord::DemoKept, 0, kept) == StorageOk ? "kept" : "gone");
   sleepUntil(39500);
   unitDone.store(true);
   for (;;) pauseTask(100000);
@@ -285,8 +285,8 @@ void demoEntry(void*) {
 TEST(SonarWatchersDevice, AUnitInDemoModeRestartsThenShowsTheNoticeAndAlternatesItsLayouts) {
   AlarmSettings shallow;
   shallow.shallowEnabled = 1;
-  const std::string flash = flashWith({{DemoModeRecord, {1}},
-                                       {DemoExtraRecord, std::vector<std::uint8_t>(12, 7)},
+  const std::string flash = flashWith({{SettingsRecord::DemoMode, {1}},
+                                       {SettingsRecord::DemoKept, std::vector<std::uint8_t>(12, 7)},
                                        {AlarmSettingsRecord, encoded(shallow)}});
   ASSERT_FALSE(flash.empty());
   UnitRun run{{{120, &demoEntry, nullptr, true, 8192, "Demo"}}, false, StartMode{}, 45000, nullptr,
@@ -317,7 +317,7 @@ void demoKeyEntry(void*) {
 TEST(SonarWatchersDevice, AKeyOnADemoUnitStopsTheLayoutSwitching) {
   UnitRun run{{{120, &demoKeyEntry, nullptr, true, 8192, "Keys"}}, false, StartMode{}, 45000, nullptr,
               {kLoggingGroupManager}};
-  run.flashPath = flashWith({{DemoModeRecord, {1}}});
+  run.flashPath = flashWith({{SettingsRecord::DemoMode, {1}}});
   ASSERT_FALSE(run.flashPath.empty());
   EXPECT_THAT(runUnit(run), ElementsAre("layout 3 5 @4020", "open 2/8/0 @4020", "close 2/8/0 @9020",
                                         "open 2/8/0 @34020", "close 2/8/0 @39020"));
@@ -456,10 +456,17 @@ TEST(SonarWatchersDevice, TheAutomaticRangeKeepsTheDemoBottomInViewFromAFreshFla
 
 // ---- Reset Options ----------------------------------------------------------------------------
 
+// Stands in for the menu server's closeMenus.
+void logCloseMenus(QueueId owner) {
+  const bool manager = owner != QueueId::none() && owner == GroupManagerClient::find().manager();
+  unitLog.add("close menus through %s", manager ? "the group manager" : "another queue");
+}
+
 void resetEntry(void*) {
   waitForTheSonarLink();
   sleepUntil(1000);
   unitLog.add("before: shallow alarm %u", unsigned(eventGenerator().getAlarmSettings().shallowEnabled));
+  setResetOptionsMenus(&logCloseMenus);
   resetOptions();
   std::string left;
   for (int id : {0, 5, 9, 24, 25, 33, 36, 37, 64, 84, 85, 86, 87, 89, 90, 199}) {
@@ -483,16 +490,16 @@ TEST(SonarWatchersDevice, ResetOptionsRemovesTheOptionsReloadsTheDefaultsAndAsks
   std::vector<std::uint8_t> sound(SoundSettings::kStoredBytes);
   encode(songs, sound.data());
   const std::vector<std::uint8_t> any = {1, 2, 3, 4};
-  const std::string flash = flashWith({{0, any}, {SoundSettings::kRecord, sound}, {AlarmSettingsRecord, encoded(shallow)},
+  const std::string flash = flashWith({{0, any}, {SettingsRecord::Sound, sound}, {AlarmSettingsRecord, encoded(shallow)},
                                        {OffsetSettingsRecord, {0, 0, 0x20, 0x40, 0, 0}}, {24, any}, {25, any},
                                        {33, any}, {36, any}, {37, any}, {64, {3, 0, 0, 0}}, {84, any},
-                                       {DemoExtraRecord, std::vector<std::uint8_t>(12, 7)}, {87, any}, {89, any},
+                                       {SettingsRecord::DemoKept, std::vector<std::uint8_t>(12, 7)}, {87, any}, {89, any},
                                        {90, any}, {199, any}});
   UnitRun run{{{120, &resetEntry, nullptr, true, 8192, "Reset"}}, false, StartMode{}, 10000, nullptr,
               {kLoggingGroupManager}};
   run.flashPath = flash;
   EXPECT_THAT(runUnit(run),
-              ElementsAre("before: shallow alarm 1",
+              ElementsAre("before: shallow alarm 1", "close menus through the group manager",
                           // Kept: 0, 25, 33..36, 86 and above 89. The owners wrote their defaults
                           // back as they read them again (5, 9, 85), and the language is stored as
                           // English before the group manager is asked.

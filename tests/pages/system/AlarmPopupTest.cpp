@@ -18,6 +18,7 @@
 #include "services/AlarmTypes.h"
 #include "services/Alarms.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 #include "tests/host/lcd/PngReading.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "pages/system/AlarmPopup.h"
@@ -41,7 +42,7 @@ class AlarmPopupTest : public ::testing::Test {
     table_.providerPresent(10);
     ASSERT_EQ(registry_.createSurface(320, 320, false, SurfaceScreen, screen_), 0u);
     canvas_ = makeShared<Canvas>(screen_, &registry_);
-    dataStorage().remove(Alarms::kLanguageRecord);
+    dataStorage().remove(SettingsRecord::Language);
     clearAll();
   }
   void TearDown() override { clearAll(); }
