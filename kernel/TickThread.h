@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Clock.h"
 #include "kernel/TickSchedule.h"
+#include "platform/Clock.h"
 
 namespace r50 {
 

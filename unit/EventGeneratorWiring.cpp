@@ -17,7 +17,8 @@ void sendTick() {
   QueueId queue;
   ComponentInfo info;
   if (componentDirectory().lookup(EventGeneratorId, queue, info) != 0) return;
-  queueDirectory().send(queue, SharedHandle<Message>(new Message(EventGeneratorId, EventGeneratorTick)),
+  queueDirectory().send(queue,
+                        SharedHandle<Message>(new Message(EventGeneratorId, EventGeneratorTick)),
                         EventGenerator::kSendTimeoutMs);
 }
 

@@ -16,9 +16,15 @@ using ::testing::ElementsAre;
 // Duties are plain functions: they find the scenario here.
 KernelScenario* scenario = nullptr;
 
-void logTwenty() { scenario->logAt("20ms"); }
-void logFifty() { scenario->logAt("50ms"); }
-void logOtherTwenty() { scenario->logAt("other 20ms"); }
+void logTwenty() {
+  scenario->logAt("20ms");
+}
+void logFifty() {
+  scenario->logAt("50ms");
+}
+void logOtherTwenty() {
+  scenario->logAt("other 20ms");
+}
 
 // After the duties: "100ms" when the tick ran its own duty too.
 void logTick(void*, std::uint32_t, TickSchedule::DutiesDue due) {
@@ -33,9 +39,9 @@ TEST(TickOnARunningKernel, RunsItsOwnDutyThenThe20msAndThe50msDutiesAtTheirPerio
     TickThread::handDuty(TickThread::Period::Every20ms, &logTwenty);
     s.run(s.makeIdleTask(), 130, false);
   });
-  EXPECT_THAT(log, ElementsAre("20ms@20", "tick@20", "20ms@40", "tick@40",
-                               "20ms@60", "50ms@60", "tick@60", "20ms@80", "tick@80",
-                               "20ms@100", "tick with 100ms@100", "20ms@120", "50ms@120", "tick@120"));
+  EXPECT_THAT(log, ElementsAre("20ms@20", "tick@20", "20ms@40", "tick@40", "20ms@60", "50ms@60",
+                               "tick@60", "20ms@80", "tick@80", "20ms@100", "tick with 100ms@100",
+                               "20ms@120", "50ms@120", "tick@120"));
 }
 
 TEST(TickOnARunningKernel, ADutyHandedAgainReplacesTheOneBeforeAndNoneEndsIt) {
