@@ -8,9 +8,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "kernel/Kernel.h"
-#include "servers/GroupManagerRequests.h"
-
 namespace r50::host {
 
 namespace {
@@ -30,15 +27,6 @@ const char* nameOf(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM";
 void blockTerminationSignals() {
   const sigset_t set = terminationSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-bool requestDevicePowerOff() {
-  if (!Kernel::exists()) return false;
-  // The lookup and the send run under the kernel lock alone, as every interrupt does.
-  Kernel::Interrupt bracket(Kernel::instance());
-  GroupManagerClient manager = GroupManagerClient::find();
-  if (manager.manager() == QueueId::none()) return false;
-  return manager.shutdown() == ResultOk;
 }
 
 void watchTerminationSignals(std::function<bool()> requestPowerOff, std::function<bool()> poweredOff,

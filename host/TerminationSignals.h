@@ -19,8 +19,4 @@ void blockTerminationSignals();
 void watchTerminationSignals(std::function<bool()> requestPowerOff, std::function<bool()> poweredOff,
                              std::chrono::milliseconds grace = std::chrono::seconds(5));
 
-// Asks the running device's group manager to power off, from a thread that is not a task. False
-// when there is no device or group manager yet, or its queue is full.
-bool requestDevicePowerOff();
-
 }  // namespace r50::host

@@ -1,7 +1,6 @@
 #include "kernel/TickThread.h"
 
 #include "kernel/Kernel.h"
-#include "kernel/Message.h"
 #include "kernel/QueueDirectory.h"
 
 namespace r50 {
@@ -14,15 +13,18 @@ void TickThread::setObserver(Observer observer, void* context) {
   observerContext_ = context;
 }
 
-void TickThread::setTickReceiver(QueueId queue) {
-  KernelLock::Guard guard(kernelLock());
-  tickReceiver_ = queue;
+void TickThread::handDuty(Period period, Duty duty) {
+  (period == Period::Every20ms ? every20ms_ : every50ms_).store(duty);
 }
 
 void TickThread::start() {
   // Made here, on the starting thread, so that virtual time waits for the tick from the start.
   sleeper_ = kernel_.clock().createSleeper(platform::Clock::WakeOrder::DeviceTimer);
   kernel_.threads().startHostThread("TickThread", [this] { run(); });
+}
+
+void TickThread::runDuty(const std::atomic<Duty>& duty) {
+  if (Duty handed = duty.load()) handed();
 }
 
 void TickThread::run() {
@@ -37,15 +39,8 @@ void TickThread::run() {
       queueDirectory().processTimeouts();
       kernel_.setTimeSlice();
     }
-    // While no queue takes the tick it is lost; no message is made for nobody. The send's
-    // result does not matter either: a tick the queue cannot take is simply lost.
-    if (due.every20ms && tickReceiver_ != QueueId::none()) {
-      queueDirectory().send(tickReceiver_,
-                            SharedHandle<Message>(new Message(kTickComponent, kTickCode)), 12000);
-    }
-    if (due.every50ms) {
-      if (Duty duty = sonarDuty_.load()) duty();
-    }
+    if (due.every20ms) runDuty(every20ms_);
+    if (due.every50ms) runDuty(every50ms_);
     tickCount_.fetch_add(1);
     if (observer_ != nullptr) observer_(observerContext_, schedule.deadline(), due);
   }

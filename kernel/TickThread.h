@@ -4,24 +4,27 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Clock.h"
-#include "kernel/QueueId.h"
 #include "kernel/TickSchedule.h"
+#include "platform/Clock.h"
 
 namespace r50 {
 
 class Kernel;
 
 // The unit's periodic timer interrupt: a host thread that wakes every 20 ms of device time,
-// enters the interrupt bracket, runs the duties that are due (100 ms: queue time-outs and the
-// time slice; 20 ms: the tick to the event generator; 50 ms: the sonar's ping duty) and leaves
-// the bracket, which is where preemption and turn-taking happen.
+// enters the interrupt bracket, runs the duties that are due and leaves the bracket, which is
+// where preemption and turn-taking happen. Its own duty comes first, every 100 ms: the queues'
+// time-outs and the time slice. Then come the duties the unit hands it, the 20 ms one and then
+// the 50 ms one.
 class TickThread {
  public:
   // Called inside the interrupt bracket on each tick, after the duties (for traces and tests).
   using Observer = void (*)(void* context, std::uint32_t deadline, TickSchedule::DutiesDue due);
-  // A duty that runs inside the interrupt bracket.
+  // A duty handed to the tick. It runs inside the interrupt bracket, so it takes only the kernel
+  // lock and never the host's allocator.
   using Duty = void (*)();
+  // How often a handed duty runs.
+  enum class Period { Every20ms, Every50ms };
 
   explicit TickThread(Kernel& kernel);
   TickThread(const TickThread&) = delete;
@@ -30,29 +33,22 @@ class TickThread {
   // Starts the host thread; the tick runs for the life of the process.
   void start();
 
-  // The tick message: component 25 (the event generator), code 2.
-  static constexpr std::uint32_t kTickComponent = 25;
-  static constexpr std::uint16_t kTickCode = 2;
-
-  // The queue that gets the tick message every 20 ms: the event generator's, once its task has
-  // made it. Until then the ticks are sent to no queue and lost. One per process, like the sonar
-  // duty: the event generator's task may start before the tick thread exists.
-  static void setTickReceiver(QueueId queue);
-  // The sonar engine's 50 ms duty. One per process, like the unit's timer: the Sonar task may
-  // hook it before the tick thread exists.
-  static void setSonarDuty(Duty duty) { sonarDuty_.store(duty); }
+  // Hands the tick its duty of `period`, in place of the one handed before (none: nullptr). One
+  // of each per process, like the unit's timer: the task that hands it may start before the tick
+  // thread exists.
+  static void handDuty(Period period, Duty duty);
   void setObserver(Observer observer, void* context);
 
   std::uint32_t tickCount() const { return tickCount_.load(); }
 
  private:
   void run();
+  static void runDuty(const std::atomic<Duty>& duty);
 
   Kernel& kernel_;
   std::unique_ptr<platform::Sleeper> sleeper_;
-  static inline std::atomic<Duty> sonarDuty_{nullptr};
-  // Guarded by the kernel lock.
-  static inline QueueId tickReceiver_ = QueueId::none();
+  static inline std::atomic<Duty> every20ms_{nullptr};
+  static inline std::atomic<Duty> every50ms_{nullptr};
   Observer observer_ = nullptr;
   void* observerContext_ = nullptr;
   std::atomic<std::uint32_t> tickCount_{0};

@@ -1,7 +1,6 @@
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
 #include "kernel/MessageQueue.h"
-#include "kernel/TickThread.h"
 #include "services/EventGenerator.h"
 
 namespace r50 {
@@ -10,9 +9,8 @@ void eventGeneratorEntry(void*) {
   // The task's queue lives as long as the device.
   auto* queue = new MessageQueue;
   EventGenerator& generator = eventGenerator();
-  // The tick goes to this queue from now on; the provider subscriptions come before the
-  // registration, so the event generator hears of its own component like any other.
-  TickThread::setTickReceiver(queue->id());
+  // The provider subscriptions come before the registration, so the event generator hears of
+  // its own component like any other.
   generator.start(queue->id());
   componentDirectory().registerProvider(EventGeneratorId, kServerKind, queue->id(), {1, 0, 0});
   for (;;) generator.handle(queue->receive());

@@ -296,8 +296,7 @@ class SonarEngine : public HeapObject {
 // The device's one sonar engine, made on first use.
 SonarEngine& sonarEngine();
 
-// The Sonar task: starts the engine, hooks the tick's 50 ms duty, registers component 20 and
-// serves its queue for ever.
+// The Sonar task: starts the engine, registers component 20 and serves its queue for ever.
 void sonarTaskEntry(void* argument);
 
 }  // namespace r50

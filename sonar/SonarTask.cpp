@@ -1,21 +1,15 @@
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
 #include "kernel/MessageQueue.h"
-#include "kernel/TickThread.h"
 #include "sonar/SonarEngine.h"
 
 namespace r50 {
-
-namespace {
-void pingTickDuty() { sonarEngine().pingTick(); }
-}  // namespace
 
 void sonarTaskEntry(void*) {
   // The task's queue lives as long as the device.
   auto* queue = new MessageQueue;
   SonarEngine& engine = sonarEngine();
   engine.start(queue->id());
-  TickThread::setSonarDuty(&pingTickDuty);
   componentDirectory().registerProvider(SonarId, kServerKind, queue->id(), {1, 0, 0});
   for (;;) {
     SharedHandle<Message> message = queue->receive();

@@ -6,24 +6,25 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
-#include <memory>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "host/TerminationSignals.h"
 #include "host/desktop/DesktopWaveOutput.h"
 #include "host/desktop/DeviceSignals.h"
 #include "host/desktop/FaceplateArt.h"
 #include "host/desktop/FaceplateWindow.h"
-#include "host/desktop/KernelDeviceLink.h"
+#include "host/desktop/UnitDeviceLink.h"
 #include "host/desktop/WindowPlacement.h"
 #include "host/desktop/WindowPositionFile.h"
-#include "host/platform/HostPlatform.h"
 #include "host/platform/DataPort.h"
-#include "host/TerminationSignals.h"
-#include "kernel/Initialization.h"
-#include "unit/UnitTaskTable.h"
+#include "host/platform/HostPlatform.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::desktop {
 
@@ -65,23 +66,22 @@ std::string scaleLoweredMessage(int asked, int shown) {
          "x does not fit the screen; it is shown at " + std::to_string(shown) + "x";
 }
 
-}  // namespace
+// Draws the faceplate at a scale for a screen's pixel ratio: the built-in artwork, or the skin
+// given. Nothing, with the reason in `problem`, when it cannot.
+using ArtMaker =
+    std::function<std::optional<FaceplateArt>(int scale, qreal pixelRatio, QString* problem)>;
 
-std::string missingDisplayMessage() {
-  if (hasText("QT_QPA_PLATFORM") || hasText("DISPLAY") || hasText("WAYLAND_DISPLAY")) return {};
-  return "no display to open the faceplate window on (DISPLAY is not set).\n"
-         "Run it on a desktop, under a virtual display with\n"
-         "  xvfb-run -s '-screen 0 1280x1024x24' r50emu ...\n"
-         "or without a window: r50emu --headless --run-for 10s --screenshot screen.png";
+ArtMaker artMaker(const std::string& skin) {
+  return [skin](int scale, qreal pixelRatio, QString* problem) {
+    return skin.empty() ? FaceplateArt::fromArtwork(scale, pixelRatio, problem)
+                        : FaceplateArt::fromSkin(skin, scale, problem);
+  };
 }
 
-int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& errors) {
-  if (std::string message = missingDisplayMessage(); !message.empty()) {
-    errors << "r50emu: " << message << "\n";
-    return 2;
-  }
-  // A display that cannot be reached makes the platform fall back to drawing off screen, which
-  // is noticed below, instead of aborting the program.
+// The toolkit on the user's display. A display that cannot be reached makes the platform fall
+// back to drawing off screen, which is noticed here instead of aborting the program: then null,
+// with what to do instead on `errors`.
+QApplication* openApplication(const char* argv0, std::ostream& errors) {
   const bool platformChosen = hasText("QT_QPA_PLATFORM");
   if (!platformChosen) {
     qputenv("QT_QPA_PLATFORM", hasText("DISPLAY") ? "xcb;offscreen" : "wayland;xcb;offscreen");
@@ -95,52 +95,70 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
     errors << "r50emu: cannot open the display '" << (display ? display : "") << "'.\n"
            << "Run it under a virtual display with xvfb-run -s '-screen 0 1280x1024x24' r50emu ...\n"
            << "or without a window: r50emu --headless\n";
-    return 2;
+    return nullptr;
   }
   QApplication::setApplicationName(QStringLiteral("r50emu"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/faceplate/icon.svg")));
+  return application;
+}
 
-  // Where the window opens and how large, and so the screen whose pixel ratio the artwork is
-  // drawn for.
+// Where the window opens and how large, and so the screen whose pixel ratio the artwork is drawn
+// for.
+struct Opening {
+  int requestedScale = 1;
+  Placement placed;
+  QScreen* screen = nullptr;
+};
+
+Opening planOpening(const DesktopOptions& options) {
   const std::string& positionFile = options.paths.windowPosition;
-  const int requested =
+  Opening opening;
+  opening.requestedScale =
       options.scaleGiven ? options.scale : WindowPositionFile::readScale(positionFile).value_or(1);
-  const Placement placed =
-      WindowPlacement::place(WindowPositionFile::read(positionFile), requested, workAreas());
-  const int width = kFaceplateWidth * placed.scale;
-  const int height = kFaceplateHeight * placed.scale;
-  QScreen* screen =
-      QGuiApplication::screenAt(QPoint(placed.at.x + width / 2, placed.at.y + height / 2));
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  opening.placed = WindowPlacement::place(WindowPositionFile::read(positionFile),
+                                          opening.requestedScale, workAreas());
+  const int width = kFaceplateWidth * opening.placed.scale;
+  const int height = kFaceplateHeight * opening.placed.scale;
+  opening.screen = QGuiApplication::screenAt(
+      QPoint(opening.placed.at.x + width / 2, opening.placed.at.y + height / 2));
+  if (opening.screen == nullptr) opening.screen = QGuiApplication::primaryScreen();
+  return opening;
+}
 
-  auto makeArt = [skin = options.skinFile](int scale, qreal pixelRatio, QString* problem) {
-    return skin.empty() ? FaceplateArt::fromArtwork(scale, pixelRatio, problem)
-                        : FaceplateArt::fromSkin(skin, scale, problem);
-  };
-  QString problem;
-  std::optional<FaceplateArt> art = makeArt(placed.scale, screen->devicePixelRatio(), &problem);
-  if (!art) {
-    errors << "r50emu: " << problem.toStdString() << "\n";
-    return 2;
-  }
+// What the unit runs on behind the window. It lives as long as the process: the device's
+// threads keep using it until it ends.
+struct DeviceHost {
+  platform::HostPlatform* host = nullptr;
+  DeviceSignals* deviceSignals = nullptr;
+  DesktopWaveOutput* wave = nullptr;
+  platform::Platform* platform = nullptr;
+};
 
-  // The platform, the shell and the window live as long as the process: the device's threads
-  // keep using them until it ends.
-  auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Real, options.paths.flash);
-  auto* deviceSignals = new DeviceSignals;
-  auto* shell = new DesktopShell(*host, *deviceSignals);
+DeviceHost makeDeviceHost(const DesktopOptions& options, std::ostream& errors) {
+  DeviceHost device;
+  device.host = new platform::HostPlatform(platform::HostPlatform::Time::Real, options.paths.flash);
+  device.deviceSignals = new DeviceSignals;
+  auto* shell = new DesktopShell(*device.host, *device.deviceSignals);
   // The sound device is opened here, on the window's thread; without one the unit runs silent.
-  auto* wave = new DesktopWaveOutput(errors);
-  auto* platform = new platform::Platform{host->platform().threads, host->clock(), *shell,
-                                          host->platform().flash, &host->lcd(), wave};
-  platform->serial = platform::openDataPortForRun(options.serialDevice, std::cout, errors);
-  auto* link = new KernelDeviceLink;
-  auto* window = new FaceplateWindow(std::move(*art), host->lcd(), *link, *deviceSignals);
-  // Leaves the event loop directly: a quit would first ask the window to close, which it
-  // answers with another shutdown request.
-  QObject::connect(window, &FaceplateWindow::deviceExited, application, [] { QApplication::exit(0); });
-  window->move(placed.at.x, placed.at.y);
-  window->setClock(&host->clock());
+  device.wave = new DesktopWaveOutput(errors);
+  platform::HostPlatform& host = *device.host;
+  device.platform = new platform::Platform{host.platform().threads, host.clock(), *shell,
+                                           host.platform().flash, &host.lcd(), device.wave};
+  device.platform->serial = platform::openDataPortForRun(options.serialDevice, std::cout, errors);
+  return device;
+}
+
+// The faceplate window over the unit, where the opening placed it, with a notice for each thing
+// the user should know from the start.
+FaceplateWindow* makeWindow(FaceplateArt art, const DeviceHost& device,
+                            const DesktopOptions& options, const Opening& opening,
+                            std::ostream& errors) {
+  auto* link = new UnitDeviceLink;
+  auto* window =
+      new FaceplateWindow(std::move(art), device.host->lcd(), *link, *device.deviceSignals);
+  window->move(opening.placed.at.x, opening.placed.at.y);
+  window->setClock(&device.host->clock());
+  const std::string& positionFile = options.paths.windowPosition;
   window->setSettingsFiles(QString::fromStdString(options.paths.flash),
                            QString::fromStdString(positionFile));
   if (!WindowPositionFile::canWrite(positionFile)) {
@@ -149,15 +167,21 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
     errors << "r50emu: " << message << "\n";
     window->showNotice(QString::fromStdString(message));
   }
-  if (placed.scaleLowered) {
-    const std::string message = scaleLoweredMessage(requested, placed.scale);
+  if (opening.placed.scaleLowered) {
+    const std::string message = scaleLoweredMessage(opening.requestedScale, opening.placed.scale);
     errors << "r50emu: " << message << "\n";
     window->showNotice(QString::fromStdString(message));
   }
+  DesktopWaveOutput* wave = device.wave;
   QObject::connect(window, &FaceplateWindow::muteChanged, window,
                    [wave](bool muted) { wave->setMuted(muted); });
-  // A scale from the menu: lowered to what fits the screen the window is on, and the window
-  // moved if its keys would leave the screen.
+  return window;
+}
+
+// A scale from the menu: lowered to what fits the screen the window is on, and the window moved
+// if its keys would leave the screen. The new scale and position are kept.
+void followScaleMenu(FaceplateWindow* window, const ArtMaker& makeArt,
+                     const std::string& positionFile) {
   QObject::connect(
       window, &FaceplateWindow::scaleRequested, window, [window, makeArt, positionFile](int scale) {
         const Placement now =
@@ -179,11 +203,15 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
                   .arg(QString::fromStdString(positionFile)));
         }
       });
-  // What the device's side finds wrong later (the flash file refused, the sound device gone)
-  // is shown in the window once, as soon as it is known.
+}
+
+// What the device's side finds wrong later (the flash file refused, the sound device gone) is
+// shown in the window once, as soon as it is known.
+void watchDeviceWarnings(FaceplateWindow* window, const DeviceHost& device) {
   auto* watch = new QTimer(window);
   QObject::connect(watch, &QTimer::timeout, window,
-                   [window, host, wave, told = std::make_shared<std::pair<bool, bool>>()] {
+                   [window, host = device.host, wave = device.wave,
+                    told = std::make_shared<std::pair<bool, bool>>()] {
                      if (!told->first && *host->flashWarning() != '\0') {
                        told->first = true;
                        window->showNotice(QString::fromLocal8Bit(host->flashWarning()));
@@ -194,10 +222,48 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
                      }
                    });
   watch->start(250);
-  startDevice(*platform, options.mode, {nullptr, nullptr, kUnitTaskTable});
+}
+
+}  // namespace
+
+std::string missingDisplayMessage() {
+  if (hasText("QT_QPA_PLATFORM") || hasText("DISPLAY") || hasText("WAYLAND_DISPLAY")) return {};
+  return "no display to open the faceplate window on (DISPLAY is not set).\n"
+         "Run it on a desktop, under a virtual display with\n"
+         "  xvfb-run -s '-screen 0 1280x1024x24' r50emu ...\n"
+         "or without a window: r50emu --headless --run-for 10s --screenshot screen.png";
+}
+
+int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& errors) {
+  if (std::string message = missingDisplayMessage(); !message.empty()) {
+    errors << "r50emu: " << message << "\n";
+    return 2;
+  }
+  QApplication* application = openApplication(argv0, errors);
+  if (application == nullptr) return 2;
+  const Opening opening = planOpening(options);
+  const ArtMaker makeArt = artMaker(options.skinFile);
+  QString problem;
+  std::optional<FaceplateArt> art =
+      makeArt(opening.placed.scale, opening.screen->devicePixelRatio(), &problem);
+  if (!art) {
+    errors << "r50emu: " << problem.toStdString() << "\n";
+    return 2;
+  }
+
+  const DeviceHost device = makeDeviceHost(options, errors);
+  FaceplateWindow* window = makeWindow(std::move(*art), device, options, opening, errors);
+  // Leaves the event loop directly: a quit would first ask the window to close, which it
+  // answers with another shutdown request.
+  QObject::connect(window, &FaceplateWindow::deviceExited, application,
+                   [] { QApplication::exit(0); });
+  followScaleMenu(window, makeArt, options.paths.windowPosition);
+  watchDeviceWarnings(window, device);
+  UnitDevice::start(*device.platform, options.mode);
   // SIGTERM and SIGINT power the unit off like the window's Exit: the settings are saved, the
   // window's position written, and the program ends.
-  host::watchTerminationSignals(&host::requestDevicePowerOff, [host] { return host->exitRequested(); });
+  host::watchTerminationSignals([] { return UnitDevice().requestShutdown(); },
+                                [host = device.host] { return host->exitRequested(); });
   window->show();
   window->activateWindow();
   QApplication::exec();
@@ -205,7 +271,8 @@ int runDesktop(const char* argv0, const DesktopOptions& options, std::ostream& e
   // The device has powered off. A recording still running is finished. Writing the position may
   // fail (a read-only folder): the next start then simply centres the window.
   window->stopRecording();
-  WindowPositionFile::write(positionFile, {window->x(), window->y()}, window->scale());
+  WindowPositionFile::write(options.paths.windowPosition, {window->x(), window->y()},
+                            window->scale());
   return 0;
 }
 

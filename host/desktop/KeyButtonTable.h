@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/desktop/Geometry.h"
-#include "servers/KeyCode.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::desktop {
 

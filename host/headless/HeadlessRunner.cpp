@@ -10,75 +10,24 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <string_view>
 
-#include "foundation/DeviceHeap.h"
 #include "host/PrintableText.h"
 #include "host/TerminationSignals.h"
+#include "host/headless/DeviceSnapshot.h"
 #include "host/headless/RandomKeyWalk.h"
 #include "host/headless/ScriptPlayer.h"
-#include "host/lcd/GifRecorder.h"
 #include "host/headless/UnitWalkDevice.h"
 #include "host/headless/WavFile.h"
+#include "host/lcd/GifRecorder.h"
 #include "host/lcd/ScreenCheck.h"
-#include "host/platform/SoundTimeline.h"
-#include "host/platform/HostPlatform.h"
 #include "host/platform/DataPort.h"
-#include "kernel/Initialization.h"
-#include "unit/UnitTaskTable.h"
-#include "kernel/Kernel.h"
-#include "kernel/TickThread.h"
-#include "services/EventGenerator.h"
+#include "host/platform/HostPlatform.h"
+#include "host/platform/SoundTimeline.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::host {
 
 namespace {
-
-// The first task switches of the run, recorded under the kernel lock without allocating.
-struct StartupTrace {
-  static constexpr int kCapacity = 16;
-  const char* names[kCapacity] = {};
-  int count = 0;
-
-  static void record(void* context, const Task*, const Task* to) {
-    auto* trace = static_cast<StartupTrace*>(context);
-    if (trace->count < kCapacity) trace->names[trace->count++] = to->name();
-  }
-};
-
-// What the report shows of the device, copied inside the interrupt bracket. Nothing there may
-// use the host's allocator, which a stopped task may be holding; the text is built afterwards.
-struct DeviceSnapshot {
-  static constexpr int kMaxTasks = 32;
-  struct Names {
-    const char* names[kMaxTasks] = {};
-    int count = 0;
-    void add(const char* name) {
-      if (count < kMaxTasks) names[count++] = name;
-    }
-    bool contains(const char* name) const {
-      for (int i = 0; i < count; ++i) {
-        if (std::string_view(names[i]) == name) return true;
-      }
-      return false;
-    }
-    std::string joined() const {
-      std::string text;
-      for (int i = 0; i < count; ++i) (text += i == 0 ? "" : ", ") += names[i];
-      return text.empty() ? "none" : text;
-    }
-  };
-  Names order, ready, blocked;
-  const char* running = "none";
-  std::uint32_t switches = 0, ticks = 0, deviceMs = 0;
-  std::int32_t heapInUse = 0, heapPeak = 0;
-
-  void addAll(Names& names, const TaskList& list) {
-    for (const Task* task = list.head(); task != nullptr; task = TaskList::next(*task)) {
-      names.add(task->name());
-    }
-  }
-};
 
 const char* modeName(const StartMode& mode) {
   switch (mode.testMode) {
@@ -131,23 +80,242 @@ std::string checkOutputFile(const std::string& path, const std::string& flash) {
   return {};
 }
 
+// One headless run: the host it runs on, the unit, the keys played into it and what is written
+// and reported at its end, in the order the steps are taken.
+class HeadlessRun {
+ public:
+  HeadlessRun(const HeadlessOptions& options, std::ostream& report, std::ostream& errors)
+      : options_(options), report_(report), errors_(errors) {}
+
+  // The host platform, the sound and screen recording and the data port, ready before the unit
+  // starts; the run's times count from the moment it starts.
+  void prepareHost();
+  // Starts the unit, recording its start-up from the very first switch on.
+  void startUnit();
+  // Plays the script, or the random key walk in its place, until the end of the run.
+  void playKeys();
+  // The final screenshot, the end of the screen recording, the device's state and the sound.
+  void finishOutputs();
+  void writeReport();
+  // The process's exit status, with what went wrong on `errors`.
+  int exitStatus();
+
+ private:
+  // When the run ends, counted from its start: as given, at the end of the script, or (none)
+  // when the unit powers off.
+  std::optional<std::uint32_t> endTime();
+  void reportOutputs();
+  // What the script left undone or could not write, and its screens that did not match.
+  int scriptStatus();
+
+  const HeadlessOptions& options_;
+  std::ostream& report_;
+  std::ostream& errors_;
+  // The platform lives as long as the process: the device's threads keep using it.
+  platform::HostPlatform* host_ = nullptr;
+  // This thread acts at given device times, so it waits on the device clock like the tick does.
+  std::unique_ptr<platform::Sleeper> sleeper_;
+  std::chrono::steady_clock::time_point hostStart_;
+  std::uint32_t startMs_ = 0;
+  platform::SoundTimeline* sound_ = nullptr;
+  std::unique_ptr<lcd::GifRecorder> recording_;
+  std::string recordError_;
+  StartupTrace* trace_ = nullptr;
+  Device* device_ = nullptr;
+  UnitDevice unit_;
+  std::unique_ptr<ScriptPlayer> player_;
+  std::optional<WalkResult> walk_;
+  bool recorded_ = false;
+  DeviceSnapshot snapshot_;
+  bool wavWritten_ = false;
+  std::string wavError_;
+  double hostSeconds_ = 0.0;
+};
+
+void HeadlessRun::prepareHost() {
+  host_ = new platform::HostPlatform(options_.realtime ? platform::HostPlatform::Time::Real
+                                                       : platform::HostPlatform::Time::Virtual,
+                                     options_.paths.flash, /*freshFlashInMemory=*/true);
+  platform::Clock& clock = host_->clock();
+  sleeper_ = clock.createSleeper();
+  hostStart_ = std::chrono::steady_clock::now();
+  startMs_ = clock.milliseconds();
+  // The sound as it is heard, from the first moment on.
+  if (!options_.wavFile.empty()) {
+    sound_ = new platform::SoundTimeline;
+    host_->wave().setTimeline(sound_);
+  }
+  // The screen is recorded from the moment the device starts.
+  if (!options_.recordFile.empty()) {
+    recording_ = lcd::GifRecorder::start(host_->lcd(), clock, options_.recordFile, &recordError_);
+  }
+  host_->setSerial(platform::openDataPortForRun(options_.serialDevice, report_, errors_));
+}
+
+void HeadlessRun::startUnit() {
+  trace_ = new StartupTrace;
+  device_ = &UnitDevice::start(host_->platform(), options_.mode, &StartupTrace::record, trace_);
+  lcd::LcdImage& lcdImage = host_->lcd();
+  const auto writePng = [&lcdImage](const std::string& file) {
+    std::string error;
+    return lcdImage.writePng(file, &error) ? std::string() : error;
+  };
+  player_ = std::make_unique<ScriptPlayer>(options_.script.value_or(KeyScript{}), host_->clock(),
+                                           *sleeper_, writePng);
+  player_->setScreenChecker(
+      [&lcdImage](const std::string& file) {
+        std::uint8_t pixels[platform::LcdPanel::kFrameBytes];
+        std::uint32_t palette[lcd::LcdImage::kLevels];
+        lcdImage.snapshot(pixels, palette);
+        return lcd::checkScreen(pixels, palette, file).problem;
+      },
+      options_.updateExpected);
+  // SIGTERM and SIGINT power the unit off; the run then ends as it does after PWR held.
+  platform::HostPlatform* host = host_;
+  watchTerminationSignals([] { return UnitDevice().requestShutdown(); },
+                          [host] { return host->exitRequested(); });
+}
+
+std::optional<std::uint32_t> HeadlessRun::endTime() {
+  if (options_.runForMs != 0) return options_.runForMs;
+  if (options_.script) return options_.script->lengthMs;
+  report_ << "No --run-for and no script: the run lasts until the unit powers off (PWR held for a "
+             "second, SIGTERM or SIGINT).\n";
+  report_.flush();
+  return std::nullopt;
+}
+
+void HeadlessRun::playKeys() {
+  const std::optional<std::uint32_t> end = endTime();
+  platform::HostPlatform* host = host_;
+  const auto poweredOff = [host] { return host->exitRequested(); };
+  if (!options_.randomKeysSeed) {
+    player_->run(startMs_, end, poweredOff);
+    return;
+  }
+  // The walk's view of the unit lives as long as the process, and so does the crash note that
+  // names it.
+  auto* walkDevice = new UnitWalkDevice(host_->clock(), *sleeper_, startMs_, poweredOff);
+  noteWalkOnCrash(*options_.randomKeysSeed, *walkDevice);
+  walk_ = runRandomKeyWalk(*walkDevice, {*options_.randomKeysSeed, end.value_or(kDefaultWalkMs)});
+}
+
+void HeadlessRun::finishOutputs() {
+  if (!options_.screenshotFile.empty()) player_->takeScreenshot(options_.screenshotFile);
+  recorded_ = recording_ != nullptr && recording_->stop(&recordError_);
+  snapshot_ = DeviceSnapshot::take(*device_, *trace_, startMs_);
+  wavWritten_ = sound_ != nullptr &&
+                writeWav(options_.wavFile, sound_->heard(snapshot_.deviceMs), &wavError_);
+  const auto hostTime = std::chrono::steady_clock::now() - hostStart_;
+  hostSeconds_ = std::chrono::duration<double>(hostTime).count();
+}
+
+void HeadlessRun::writeReport() {
+  const DeviceSnapshot& s = snapshot_;
+  report_ << "R-50 emulator, headless, " << (options_.realtime ? "real time" : "virtual time")
+          << ": ran " << s.deviceMs << " ms of device time in " << std::fixed
+          << std::setprecision(3) << hostSeconds_ << " s of host time.\n"
+          << "Start mode: " << modeName(options_.mode)
+          << (options_.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
+          << "Flash file: "
+          << (options_.paths.flash.empty() ? std::string("fresh, in memory (no --flash given)")
+                                           : printableText(options_.paths.flash))
+          << "\n"
+          << "Task start-up order: " << s.order.joined() << "\n"
+          << "Running now: " << s.running << "; ready: " << s.ready.joined()
+          << "; blocked: " << s.blocked.joined() << "\n"
+          << "Ticks: " << s.ticks << "; task switches: " << s.switches << "\n"
+          << "Device heap: " << s.heapInUse << " bytes in use, peak " << s.heapPeak << " bytes.\n";
+  if (host_->exitRequested()) {
+    report_ << "The device powered off at " << host_->exitAtMs() - startMs_ << " ms.\n";
+  }
+  reportOutputs();
+  if (host_->platform().serial != nullptr) {
+    const UnitDevice::DataLinkCounts link = unit_.dataLinkCounts();
+    report_ << "Data link: data blocks begun " << link.blocksStarted << ", passed their check "
+            << link.blocksPassed << ", failed it " << link.blocksFailed << ", refused "
+            << link.blocksRefused << "; rate changes " << link.rateChanges << ".\n";
+  }
+  if (walk_) report_ << "Random key walk, " << describeWalk(walk_->figures) << ".\n";
+}
+
+void HeadlessRun::reportOutputs() {
+  const ScriptPlayer& player = *player_;
+  if (options_.script) {
+    report_ << "Script: " << player.keysSent() << " key presses and releases sent.\n";
+  }
+  for (const std::string& file : player.screenshotsWritten()) {
+    report_ << "Screenshot: " << printableText(file) << "\n";
+  }
+  for (const std::string& file : player.expectedWritten()) {
+    report_ << "Expected image written: " << printableText(file) << "\n";
+  }
+  if (player.expectsChecked() != 0) {
+    report_ << "Screen checks: "
+            << player.expectsChecked() - static_cast<int>(player.expectFailures().size()) << " of "
+            << player.expectsChecked() << " match.\n";
+  }
+  if (wavWritten_) report_ << "Sound: " << printableText(options_.wavFile) << "\n";
+  if (recorded_) {
+    report_ << "Recording: " << printableText(options_.recordFile) << ", "
+            << recording_->framesWritten() << " frames, " << recording_->hundredthsWritten() / 100
+            << "." << std::setw(2) << std::setfill('0') << recording_->hundredthsWritten() % 100
+            << std::setfill(' ') << " s\n";
+  }
+}
+
+int HeadlessRun::scriptStatus() {
+  const ScriptPlayer& player = *player_;
+  int status = 0;
+  // The device powered off before the script ended: what the user asked for did not all happen,
+  // unless all that is left is letting go of keys still held (PWR, held to switch off).
+  if (const ScriptStep* next = player.nextStep(); next != nullptr && !player.onlyReleasesLeft()) {
+    errors_ << "r50emu: the device powered off at " << snapshot_.deviceMs
+            << " ms; the script from line " << next->line << " on did not run\n";
+    if (player.screenshotsLeft()) status = 1;
+    // A screen that was never checked did not pass.
+    if (player.expectsLeft() && !options_.updateExpected && status == 0) status = 3;
+    if (player.expectsLeft() && options_.updateExpected) status = 1;
+  }
+  for (const std::string& failure : player.failures()) {
+    errors_ << "r50emu: " << printableText(failure) << "\n";
+    status = 1;
+  }
+  for (const std::string& failure : player.expectFailures()) errors_ << "r50emu: " << failure << "\n";
+  if (!player.expectFailures().empty()) {
+    std::string lines;
+    for (int line : player.failedExpectLines()) (lines += lines.empty() ? "" : ", ") += std::to_string(line);
+    errors_ << "r50emu: " << player.expectFailures().size() << " of " << player.expectsChecked()
+            << " screen checks failed (script line"
+            << (player.failedExpectLines().size() == 1 ? " " : "s ") << lines << ")\n";
+    if (status == 0) status = 3;
+  }
+  return status;
+}
+
+int HeadlessRun::exitStatus() {
+  int status = scriptStatus();
+  if (!options_.recordFile.empty() && !recorded_) {
+    errors_ << "r50emu: " << printableText(recordError_) << "\n";
+    status = 1;
+  }
+  if (sound_ != nullptr && !wavWritten_) {
+    errors_ << "r50emu: " << printableText(wavError_) << "\n";
+    status = 1;
+  }
+  if (walk_ && walk_->failure) {
+    errors_ << "r50emu: " << *walk_->failure << "\n";
+    status = 3;
+  }
+  return status;
+}
+
 }  // namespace
 
 std::string checkHeadlessOptions(const HeadlessOptions& options) {
-  if (!options.screenshotFile.empty()) {
-    if (std::string error = checkOutputFile(options.screenshotFile, options.paths.flash);
-        !error.empty()) {
-      return error;
-    }
-  }
-  if (!options.wavFile.empty()) {
-    if (std::string error = checkOutputFile(options.wavFile, options.paths.flash); !error.empty()) {
-      return error;
-    }
-  }
-  if (!options.recordFile.empty()) {
-    if (std::string error = checkOutputFile(options.recordFile, options.paths.flash);
-        !error.empty()) {
+  for (const std::string* file : {&options.screenshotFile, &options.wavFile, &options.recordFile}) {
+    if (file->empty()) continue;
+    if (std::string error = checkOutputFile(*file, options.paths.flash); !error.empty()) {
       return error;
     }
   }
@@ -169,183 +337,13 @@ std::string checkHeadlessOptions(const HeadlessOptions& options) {
 }
 
 int runHeadless(const HeadlessOptions& options, std::ostream& report, std::ostream& errors) {
-  // The platform lives as long as the process: the device's threads keep using it.
-  auto* host = new platform::HostPlatform(options.realtime ? platform::HostPlatform::Time::Real
-                                                           : platform::HostPlatform::Time::Virtual,
-                                          options.paths.flash, /*freshFlashInMemory=*/true);
-  platform::Clock* clock = &host->clock();
-  auto* trace = new StartupTrace;
-
-  // This thread acts at given device times, so it waits on the device clock like the tick does.
-  std::unique_ptr<platform::Sleeper> sleeper = clock->createSleeper();
-  const auto hostStart = std::chrono::steady_clock::now();
-  // Script times count from the moment the device starts.
-  const std::uint32_t start = clock->milliseconds();
-
-  // The sound as it is heard, from the first moment on.
-  platform::SoundTimeline* sound = nullptr;
-  if (!options.wavFile.empty()) {
-    sound = new platform::SoundTimeline;
-    host->wave().setTimeline(sound);
-  }
-
-  // The screen is recorded from the moment the device starts.
-  std::unique_ptr<lcd::GifRecorder> recording;
-  std::string recordError;
-  if (!options.recordFile.empty()) {
-    recording = lcd::GifRecorder::start(host->lcd(), *clock, options.recordFile, &recordError);
-  }
-  host->setSerial(platform::openDataPortForRun(options.serialDevice, report, errors));
-
-  // Record the start-up from the very first switch on.
-  Device& device = startDevice(host->platform(), options.mode, {&StartupTrace::record, trace, kUnitTaskTable});
-
-  lcd::LcdImage& lcdImage = host->lcd();
-  ScriptPlayer player(options.script.value_or(KeyScript{}), device.kernel, *sleeper,
-                      [&lcdImage](const std::string& file) {
-                        std::string error;
-                        return lcdImage.writePng(file, &error) ? std::string() : error;
-                      });
-
-  player.setScreenChecker(
-      [&lcdImage](const std::string& file) {
-        std::uint8_t pixels[platform::LcdPanel::kFrameBytes];
-        std::uint32_t palette[lcd::LcdImage::kLevels];
-        lcdImage.snapshot(pixels, palette);
-        return lcd::checkScreen(pixels, palette, file).problem;
-      },
-      options.updateExpected);
-
-  // SIGTERM and SIGINT power the unit off; the run then ends as it does after PWR held.
-  watchTerminationSignals(&requestDevicePowerOff, [host] { return host->exitRequested(); });
-
-  std::optional<std::uint32_t> end;
-  if (options.runForMs != 0) {
-    end = options.runForMs;
-  } else if (options.script) {
-    end = options.script->lengthMs;
-  } else {
-    report << "No --run-for and no script: the run lasts until the unit powers off (PWR held for a "
-              "second, SIGTERM or SIGINT).\n";
-    report.flush();
-  }
-  std::optional<WalkResult> walk;
-  if (options.randomKeysSeed) {
-    // The device lives as long as the process, and so does the crash note that names it.
-    auto* unit = new UnitWalkDevice(device.kernel, *sleeper, start, [host] { return host->exitRequested(); });
-    noteWalkOnCrash(*options.randomKeysSeed, *unit);
-    walk = runRandomKeyWalk(*unit, {*options.randomKeysSeed, end.value_or(kDefaultWalkMs)});
-  } else {
-    player.run(start, end, [host] { return host->exitRequested(); });
-  }
-  if (!options.screenshotFile.empty()) player.takeScreenshot(options.screenshotFile);
-  const bool recorded = recording != nullptr && recording->stop(&recordError);
-
-  Kernel& kernel = device.kernel;
-  DeviceSnapshot snapshot;
-  {
-    Kernel::Interrupt interrupt(kernel);
-    if (kernel.currentTask() != nullptr) snapshot.running = kernel.currentTask()->name();
-    snapshot.addAll(snapshot.ready, kernel.readyList());
-    snapshot.addAll(snapshot.blocked, kernel.blockedList());
-    snapshot.switches = kernel.switchCount();
-    snapshot.ticks = device.tick.tickCount();
-    snapshot.deviceMs = clock->milliseconds() - start;
-    snapshot.heapInUse = deviceHeap().bytesInUse();
-    snapshot.heapPeak = deviceHeap().peakBytesInUse();
-    // Each task once, at its first turn: later turns (the ping cycle's) are not start-up.
-    for (int i = 0; i < trace->count; ++i) {
-      if (!snapshot.order.contains(trace->names[i])) snapshot.order.add(trace->names[i]);
-    }
-  }
-  std::string wavError;
-  const bool wavWritten = sound != nullptr && writeWav(options.wavFile, sound->heard(snapshot.deviceMs), &wavError);
-  const double hostSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
-
-  report << "R-50 emulator, headless, " << (options.realtime ? "real time" : "virtual time")
-         << ": ran " << snapshot.deviceMs << " ms of device time in " << std::fixed
-         << std::setprecision(3) << hostSeconds << " s of host time.\n"
-         << "Start mode: " << modeName(options.mode)
-         << (options.mode.alarmsEnabled ? ", alarms on" : ", alarms off") << ".\n"
-         << "Flash file: "
-         << (options.paths.flash.empty() ? std::string("fresh, in memory (no --flash given)")
-                                         : printableText(options.paths.flash))
-         << "\n"
-         << "Task start-up order: " << snapshot.order.joined() << "\n"
-         << "Running now: " << snapshot.running << "; ready: " << snapshot.ready.joined()
-         << "; blocked: " << snapshot.blocked.joined() << "\n"
-         << "Ticks: " << snapshot.ticks << "; task switches: " << snapshot.switches << "\n"
-         << "Device heap: " << snapshot.heapInUse << " bytes in use, peak " << snapshot.heapPeak
-         << " bytes.\n"
-         << (host->exitRequested()
-                 ? "The device powered off at " + std::to_string(host->exitAtMs() - start) + " ms.\n"
-                 : std::string());
-  if (options.script) {
-    report << "Script: " << player.keysSent() << " key presses and releases sent.\n";
-  }
-  for (const std::string& file : player.screenshotsWritten()) {
-    report << "Screenshot: " << printableText(file) << "\n";
-  }
-  for (const std::string& file : player.expectedWritten()) {
-    report << "Expected image written: " << printableText(file) << "\n";
-  }
-  if (player.expectsChecked() != 0) {
-    report << "Screen checks: " << player.expectsChecked() - static_cast<int>(player.expectFailures().size())
-           << " of " << player.expectsChecked() << " match.\n";
-  }
-  if (wavWritten) report << "Sound: " << printableText(options.wavFile) << "\n";
-  if (recorded) {
-    report << "Recording: " << printableText(options.recordFile) << ", "
-           << recording->framesWritten() << " frames, " << recording->hundredthsWritten() / 100
-           << "." << std::setw(2) << std::setfill('0') << recording->hundredthsWritten() % 100
-           << std::setfill(' ') << " s\n";
-  }
-  if (host->platform().serial != nullptr) {
-    const DataLinkReceiver::Counts link = eventGenerator().dataLinkCounts();
-    report << "Data link: data blocks begun " << link.blocksStarted << ", passed their check "
-           << link.blocksPassed << ", failed it " << link.blocksFailed << ", refused "
-           << link.blocksRefused << "; rate changes " << link.rateChanges << ".\n";
-  }
-  if (walk) report << "Random key walk, " << describeWalk(walk->figures) << ".\n";
-
-  int status = 0;
-  // The device powered off before the script ended: what the user asked for did not all happen,
-  // unless all that is left is letting go of keys still held (PWR, held to switch off).
-  if (const ScriptStep* next = player.nextStep(); next != nullptr && !player.onlyReleasesLeft()) {
-    errors << "r50emu: the device powered off at " << snapshot.deviceMs
-           << " ms; the script from line " << next->line << " on did not run\n";
-    if (player.screenshotsLeft()) status = 1;
-    // A screen that was never checked did not pass.
-    if (player.expectsLeft() && !options.updateExpected && status == 0) status = 3;
-    if (player.expectsLeft() && options.updateExpected) status = 1;
-  }
-  for (const std::string& failure : player.failures()) {
-    errors << "r50emu: " << printableText(failure) << "\n";
-    status = 1;
-  }
-  for (const std::string& failure : player.expectFailures()) errors << "r50emu: " << failure << "\n";
-  if (!player.expectFailures().empty()) {
-    std::string lines;
-    for (int line : player.failedExpectLines()) (lines += lines.empty() ? "" : ", ") += std::to_string(line);
-    errors << "r50emu: " << player.expectFailures().size() << " of " << player.expectsChecked()
-           << " screen checks failed (script line" << (player.failedExpectLines().size() == 1 ? " " : "s ")
-           << lines << ")\n";
-    if (status == 0) status = 3;
-  }
-  if (!options.recordFile.empty() && !recorded) {
-    errors << "r50emu: " << printableText(recordError) << "\n";
-    status = 1;
-  }
-  if (sound != nullptr && !wavWritten) {
-    errors << "r50emu: " << printableText(wavError) << "\n";
-    status = 1;
-  }
-  if (walk && walk->failure) {
-    errors << "r50emu: " << *walk->failure << "\n";
-    status = 3;
-  }
-  return status;
+  HeadlessRun run(options, report, errors);
+  run.prepareHost();
+  run.startUnit();
+  run.playKeys();
+  run.finishOutputs();
+  run.writeReport();
+  return run.exitStatus();
 }
 
 }  // namespace r50::host

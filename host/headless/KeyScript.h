@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "servers/KeyCode.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "servers/KeyCode.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::host {
 

@@ -4,16 +4,12 @@
 #include <thread>
 #include <utility>
 
-#include "platform/Clock.h"
-#include "kernel/Kernel.h"
-#include "servers/KeyServer.h"
-
 namespace r50::host {
 
-ScriptPlayer::ScriptPlayer(KeyScript script, Kernel& kernel, platform::Sleeper& sleeper,
-                           ScreenshotWriter writeScreenshot)
+ScriptPlayer::ScriptPlayer(KeyScript script, const platform::Clock& clock,
+                           platform::Sleeper& sleeper, ScreenshotWriter writeScreenshot)
     : script_(std::move(script)),
-      kernel_(kernel),
+      clock_(clock),
       sleeper_(sleeper),
       writeScreenshot_(std::move(writeScreenshot)) {}
 
@@ -25,9 +21,8 @@ std::optional<std::uint32_t> ScriptPlayer::nextStepAt() const {
 void ScriptPlayer::run(std::uint32_t startMs, std::optional<std::uint32_t> endMs,
                        const std::function<bool()>& stopped) {
   constexpr std::uint32_t kStopCheckMs = 100;
-  const platform::Clock& clock = kernel_.clock();
   for (;;) {
-    const std::uint32_t elapsed = clock.milliseconds() - startMs;
+    const std::uint32_t elapsed = clock_.milliseconds() - startMs;
     actOnDueSteps(elapsed);
     if (stopped()) return;
     if (endMs && elapsed >= *endMs) return;
@@ -82,14 +77,10 @@ void ScriptPlayer::actOnDueSteps(std::uint32_t elapsedMs) {
       expect(step);
       continue;
     }
-    {
-      // Nothing in here may use the host's allocator: the stopped task may hold its lock.
-      Kernel::Interrupt interrupt(kernel_);
-      if (step.kind == ScriptStep::Kind::Press) {
-        keyServer().keyPressed(step.key);
-      } else {
-        keyServer().keyReleased(step.key);
-      }
+    if (step.kind == ScriptStep::Kind::Press) {
+      unit_.press(step.key);
+    } else {
+      unit_.release(step.key);
     }
     ++keysSent_;
     keysPending_ = true;
@@ -97,7 +88,7 @@ void ScriptPlayer::actOnDueSteps(std::uint32_t elapsedMs) {
 }
 
 void ScriptPlayer::letDeviceCatchUp() {
-  if (kernel_.clock().isVirtual()) {
+  if (clock_.isVirtual()) {
     sleeper_.letDeviceCatchUp();
     return;
   }
@@ -106,13 +97,7 @@ void ScriptPlayer::letDeviceCatchUp() {
   constexpr auto kAtMost = std::chrono::milliseconds(500);
   const auto giveUp = std::chrono::steady_clock::now() + kAtMost;
   for (;;) {
-    bool idle;
-    {
-      Kernel::Interrupt interrupt(kernel_);
-      const Task* running = kernel_.currentTask();
-      idle = running != nullptr && running->priority() == 0 && kernel_.readyList().count() == 0;
-    }
-    if (idle || std::chrono::steady_clock::now() >= giveUp) return;
+    if (unit_.idle() || std::chrono::steady_clock::now() >= giveUp) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "host/headless/KeyScript.h"
-
-namespace r50 {
-class Kernel;
-namespace platform {
-class Sleeper;
-}
-}  // namespace r50
+#include "platform/Clock.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::host {
 
-// Plays a key script into the running device from a host thread that waits on the device clock:
-// each key goes to the key server inside the interrupt bracket at its exact device time, and each
-// screenshot is taken after the device has taken in the keys given at the same moment.
+// Plays a key script into the running unit from a host thread that waits on the device clock:
+// each key goes to the unit at its exact device time, and each screenshot is taken after the unit
+// has taken in the keys given at the same moment.
 class ScriptPlayer {
  public:
   // Writes the LCD image to a file; returns what went wrong, or nothing.
@@ -28,7 +23,7 @@ class ScriptPlayer {
   // Checks the LCD against the expected image in a file; returns what is wrong, or nothing.
   using ScreenChecker = std::function<std::string(const std::string& file)>;
 
-  ScriptPlayer(KeyScript script, Kernel& kernel, platform::Sleeper& sleeper,
+  ScriptPlayer(KeyScript script, const platform::Clock& clock, platform::Sleeper& sleeper,
                ScreenshotWriter writeScreenshot);
 
   // How expect lines act: checked by `check`, or with `updateExpected` written as screenshots
@@ -77,7 +72,8 @@ class ScriptPlayer {
   void expect(const ScriptStep& step);
 
   KeyScript script_;
-  Kernel& kernel_;
+  UnitDevice unit_;
+  const platform::Clock& clock_;
   platform::Sleeper& sleeper_;
   ScreenshotWriter writeScreenshot_;
   std::size_t next_ = 0;

@@ -3,19 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
-
-#include "foundation/DeviceHeap.h"
-#include "kernel/Kernel.h"
-#include "pages/chart/ChartSettings.h"
-#include "platform/Clock.h"
-#include "servers/GroupManager.h"
-#include "servers/GroupManagerRequests.h"
-#include "servers/KeyServer.h"
-#include "storage/DataStorage.h"
 
 namespace r50::host {
 
@@ -57,11 +47,11 @@ void onCrash(int signal) {
 
 }  // namespace
 
-UnitWalkDevice::UnitWalkDevice(Kernel& kernel, platform::Sleeper& sleeper, std::uint32_t startMs,
-                               std::function<bool()> poweredOff)
-    : kernel_(kernel), sleeper_(sleeper), startMs_(startMs), poweredOff_(std::move(poweredOff)) {}
+UnitWalkDevice::UnitWalkDevice(const platform::Clock& clock, platform::Sleeper& sleeper,
+                               std::uint32_t startMs, std::function<bool()> poweredOff)
+    : clock_(clock), sleeper_(sleeper), startMs_(startMs), poweredOff_(std::move(poweredOff)) {}
 
-std::uint32_t UnitWalkDevice::now() const { return kernel_.clock().milliseconds() - startMs_; }
+std::uint32_t UnitWalkDevice::now() const { return clock_.milliseconds() - startMs_; }
 
 void UnitWalkDevice::waitUntil(std::uint32_t ms) {
   sleeper_.sleepUntil(startMs_ + ms);
@@ -70,57 +60,29 @@ void UnitWalkDevice::waitUntil(std::uint32_t ms) {
 
 void UnitWalkDevice::catchUp() { sleeper_.letDeviceCatchUp(); }
 
-void UnitWalkDevice::press(KeyCode key) {
-  // Nothing in here may use the host's allocator: the stopped task may hold its lock.
-  Kernel::Interrupt interrupt(kernel_);
-  keyServer().keyPressed(key);
-}
+void UnitWalkDevice::press(KeyCode key) { unit_.press(key); }
 
-void UnitWalkDevice::release(KeyCode key) {
-  Kernel::Interrupt interrupt(kernel_);
-  keyServer().keyReleased(key);
-}
+void UnitWalkDevice::release(KeyCode key) { unit_.release(key); }
 
-void UnitWalkDevice::closeAllWindows() {
-  Kernel::Interrupt interrupt(kernel_);
-  GroupManagerClient::find().closeAllWindows();
-}
+void UnitWalkDevice::closeAllWindows() { unit_.closeAllWindows(); }
 
-bool UnitWalkDevice::interfaceStarted() {
-  Kernel::Interrupt interrupt(kernel_);
-  return groupManager().started();
-}
+bool UnitWalkDevice::interfaceStarted() { return unit_.interfaceStarted(); }
 
 WalkDevice::Probe UnitWalkDevice::probe() {
-  Kernel::Interrupt interrupt(kernel_);
-  const GroupManager& manager = groupManager();
+  const UnitDevice::Probe unit = unit_.probe();
   Probe probe;
-  probe.overlays = manager.overlayCount();
-  probe.keyDown = manager.anyKeyDown();
-  probe.windowsOpened = manager.overlaysOpened();
+  probe.overlays = unit.overlays;
+  probe.keyDown = unit.keyDown;
+  probe.windowsOpened = unit.overlaysOpened;
   // What the objects need, not the chunks they got: which free chunk serves a request (one 8
   // bytes larger when only such a one is free) depends on the order tasks freed memory in.
-  probe.heapInUse = deviceHeap().neededBytesInUse();
-  probe.heapPeak = deviceHeap().peakNeededBytesInUse();
-  const DataStorage& store = dataStorage();
-  probe.storeBytes = store.imageBytesWhileStopped();
-  probe.layoutMode = manager.layoutMode();
-  probe.layoutPage = manager.layoutPage();
-  // The zoom step leads the zoom record (i16, little-endian), as the chart pages read it; its
-  // offsets and cursor, which the arrows move all the time, decide no object.
-  const std::span<const std::uint8_t> zoom = store.slotWhileStopped(chart::ZoomState::kRecord, 0);
-  if (zoom.size() >= 2) {
-    const auto step = static_cast<std::int16_t>(zoom[0] | (zoom[1] << 8));
-    probe.zoomStep = std::clamp<std::int32_t>(step, 0, chart::ZoomState::kMaxStep);
-  }
-  // Each chart page's data options (depth size and overlays) in full: FNV-1a over the slots.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (int slot = 0; slot < DataStorage::kSlots; ++slot) {
-    const std::span<const std::uint8_t> options = store.slotWhileStopped(chart::ChartDataOptions::kRecord, slot);
-    for (const std::uint8_t byte : options) hash = (hash ^ byte) * 1099511628211ull;
-    hash = (hash ^ (0x100u + options.size())) * 1099511628211ull;
-  }
-  probe.chartOptions = hash;
+  probe.heapInUse = unit.heap.needed;
+  probe.heapPeak = unit.heap.neededPeak;
+  probe.storeBytes = unit.storeBytes;
+  probe.layoutMode = unit.layoutMode;
+  probe.layoutPage = unit.layoutPage;
+  probe.zoomStep = unit.zoomStep;
+  probe.chartOptions = unit.chartOptions;
   return probe;
 }
 

@@ -4,23 +4,17 @@
 #include <functional>
 
 #include "host/headless/RandomKeyWalk.h"
-
-namespace r50 {
-class Kernel;
-namespace platform {
-class Sleeper;
-}
-}  // namespace r50
+#include "platform/Clock.h"
+#include "unit/UnitDevice.h"
 
 namespace r50::host {
 
-// The random key walk's view of the running unit: keys go to the key server inside the interrupt
-// bracket at exact device times, as a script's do, and the figures are read inside the bracket
-// while the unit stands still.
+// The random key walk's view of the running unit, through the unit's face: keys at exact device
+// times, as a script's are given, and figures read while the unit stands still.
 class UnitWalkDevice final : public WalkDevice {
  public:
   // Times count from device time `startMs`; `poweredOff` says whether the unit has powered off.
-  UnitWalkDevice(Kernel& kernel, platform::Sleeper& sleeper, std::uint32_t startMs,
+  UnitWalkDevice(const platform::Clock& clock, platform::Sleeper& sleeper, std::uint32_t startMs,
                  std::function<bool()> poweredOff);
 
   std::uint32_t now() const override;
@@ -34,7 +28,8 @@ class UnitWalkDevice final : public WalkDevice {
   Probe probe() override;
 
  private:
-  Kernel& kernel_;
+  UnitDevice unit_;
+  const platform::Clock& clock_;
   platform::Sleeper& sleeper_;
   std::uint32_t startMs_;
   std::function<bool()> poweredOff_;

@@ -98,7 +98,7 @@ TEST(ScriptPlayer, KeysArriveAtTheirDeviceTimesAndScreenshotsSeeTheirEffect) {
     }
     // Shots are recorded, not written: what matters is when they are taken.
     std::vector<std::string>* shots = new std::vector<std::string>;
-    host::ScriptPlayer player(*parsed.script, Kernel::instance(), *sleeper,
+    host::ScriptPlayer player(*parsed.script, host->clock(), *sleeper,
                               [&](const std::string& file) -> std::string {
                                 shots->push_back(file + " saw " + std::to_string(heard->keys) +
                                                  " keys @" +
@@ -135,7 +135,7 @@ TEST(ScriptPlayer, InRealTimeAScreenshotWaitsUntilTheDeviceHasWorkedOffTheKeys) 
     startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kSlowTable});
     host::KeyScriptResult parsed = host::parseKeyScript("wait 50\ntap ENT 0\nscreenshot a.png\n");
     std::string* shot = new std::string;
-    host::ScriptPlayer player(*parsed.script, Kernel::instance(), *sleeper,
+    host::ScriptPlayer player(*parsed.script, host->clock(), *sleeper,
                               [&](const std::string&) -> std::string {
                                 *shot = "saw " + std::to_string(heard->keys) + " keys";
                                 return "";

@@ -157,16 +157,18 @@ TEST(QueuesOnARunningKernel, TimeOutsAreCountedByThe100msTimeProcessing) {
                                "wait 50: 0@2000"));
 }
 
-TEST(QueuesOnARunningKernel, TheTickSendsItsMessageEvery20ms) {
+TEST(QueuesOnARunningKernel, AMessageSentByTheTicks20msDutyArrivesEvery20ms) {
   auto log = runKernelScenario(TimeBase::Virtual, [](KernelScenario& s) {
+    static MessageQueue queue;
     Task& main = s.makeTask("Receiver", 100, [&s] {
       s.kernel().startTask(s.makeIdleTask());
-      static MessageQueue queue;
-      s.tick().setTickReceiver(queue.id());
+      TickThread::handDuty(TickThread::Period::Every20ms, [] {
+        queueDirectory().send(queue.id(), SharedHandle<Message>(new Message(42, 2)), 12000);
+      });
       int ticks = 0;
       while (s.kernel().clock().milliseconds() < 1000) {
         SharedHandle<Message> m = queue.receive();
-        if (m->componentId == 25 && m->code == 2) ++ticks;
+        if (m->componentId == 42 && m->code == 2) ++ticks;
       }
       s.log(("ticks in a second: " + std::to_string(ticks)).c_str());
     });

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/KernelDeviceLink.h"
+#include "host/desktop/UnitDeviceLink.h"
 #include "host/platform/HostPlatform.h"
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
@@ -67,13 +67,13 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-TEST(KernelDeviceLink, KeysAndRequestsReachTheDeviceWhenMade) {
+TEST(UnitDeviceLink, KeysAndRequestsReachTheDeviceWhenMade) {
   test::ChildOutcome outcome = test::runInChildProcess([](std::string& output) {
     logged = new Log;
     auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
     auto sleeper = host->clock().createSleeper();
     Device& device = startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kRecorderTable});
-    KernelDeviceLink link;
+    UnitDeviceLink link;
     const std::int32_t both[] = {KeyEnter, KeyWaypoint};
     const std::int32_t enter[] = {KeyEnter};
     sleeper->sleepUntil(100);
@@ -96,12 +96,12 @@ TEST(KernelDeviceLink, KeysAndRequestsReachTheDeviceWhenMade) {
                           "manager 12/1 key 6 @200", "manager 11/13 @300", "manager 11/18 @400"));
 }
 
-TEST(KernelDeviceLink, ShutdownEndsTheProgramThroughTheGroupManager) {
+TEST(UnitDeviceLink, ShutdownEndsTheProgramThroughTheGroupManager) {
   test::ChildOutcome outcome = test::runInChildProcess([](std::string& output) {
     auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
     auto sleeper = host->clock().createSleeper();
     startDevice(host->platform(), StartMode{}, {nullptr, nullptr, kManagerTable});
-    KernelDeviceLink link;
+    UnitDeviceLink link;
     sleeper->sleepUntil(100);
     output += std::string("exit before ") + (host->exitRequested() ? "yes" : "no") + "\n";
     const bool sent = link.requestShutdown();
@@ -114,9 +114,9 @@ TEST(KernelDeviceLink, ShutdownEndsTheProgramThroughTheGroupManager) {
   EXPECT_THAT(lines(outcome.output), ElementsAre("exit before no", "sent yes, exit after yes"));
 }
 
-TEST(KernelDeviceLink, WithoutAGroupManagerTheShutdownIsNotSent) {
+TEST(UnitDeviceLink, WithoutAGroupManagerTheShutdownIsNotSent) {
   test::ChildOutcome outcome = test::runInChildProcess([](std::string& output) {
-    KernelDeviceLink link;
+    UnitDeviceLink link;
     output += std::string("no device: ") + (link.requestShutdown() ? "sent" : "not sent") + "\n";
     auto* host = new platform::HostPlatform(platform::HostPlatform::Time::Virtual);
     auto sleeper = host->clock().createSleeper();

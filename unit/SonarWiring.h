@@ -1,0 +1,9 @@
+#pragma once
+
+namespace r50 {
+
+// The unit's Sonar row: hands the tick its 50 ms duty, the sonar engine's ping tick, and runs
+// the Sonar task (sonar/SonarEngine.h).
+void unitSonarEntry(void* argument);
+
+}  // namespace r50
