@@ -14,7 +14,8 @@ class Canvas;
 class MenuPort {
  public:
   virtual ~MenuPort() = default;
-  // Opens menu `menu` (0 the main menu) over the screen of the group manager at `owner`.
+  // Opens menu `menu` over the screen of the group manager at `owner`: 0 is the page's own menu
+  // (the main menu when the page adds no items), the others the stored menus.
   virtual void openMenu(std::int32_t menu, QueueId owner) = 0;
   // Closes every open menu level, through the group manager at `owner`.
   virtual void closeMenus(QueueId owner) = 0;

@@ -47,6 +47,10 @@ MenuServer::MenuServer(DataStorage* store) : store_(store) {}
 
 MenuServer::~MenuServer() = default;
 
+void MenuServer::openMenu(std::int32_t, QueueId) {}
+
+void MenuServer::closeMenus(QueueId) {}
+
 DataStorage& MenuServer::store() const { return store_ != nullptr ? *store_ : dataStorage(); }
 
 void MenuServer::clearExtraItems() {

@@ -30,7 +30,7 @@ const std::array<DefaultPage, 6> kPages = {{
     {kSonarModeGroup, 0, &strings::kFullSonarChart, 10, kFullChartPanes},
     {kSonarModeGroup, 1, &strings::kSplitZoomSonarChart, 20, kSplitZoomPanes},
     {kSonarModeGroup, 3, &strings::kDigitalData, 40, kDigitalDataPanes},
-    {kSonarModeGroup, 5, &strings::kGlowplot, 50, kGlowplotPanes},
+    {kSonarModeGroup, kGlowplotPage, &strings::kGlowplot, 50, kGlowplotPanes},
 }};
 
 // Menu 1: Screen, Sounds, Sonar Alarms, Units of Measure, Set Keel Offset, Calibrate Water

@@ -40,10 +40,12 @@ struct DefaultPage {
   std::span<const PaneRecord> panes;
 };
 
-// The storage group of the menus, the sonar mode and the two start-up layouts.
+// The storage group of the menus, the sonar mode and the two start-up layouts, and the sonar
+// mode's "Glowplot" page (the flasher beside a narrow chart).
 inline constexpr int kMenuGroup = 0;
 inline constexpr int kSonarModeGroup = 3;
 inline constexpr std::uint16_t kSonarModeValue = 10;
+inline constexpr int kGlowplotPage = 5;
 inline constexpr int kFactoryTestGroup = 6;
 inline constexpr int kSoftwareUpdateGroup = 7;
 

@@ -10,7 +10,6 @@ namespace r50 {
 class DataStorage;
 class FormWindow;
 class GraphicsRegistry;
-class WindowServices;
 
 // Where every window is registered, and the carrier of the interface's start-up: when the group
 // manager reports the graphics layer, the settings store and itself present, the table loads the
@@ -22,8 +21,9 @@ class WindowServices;
 class WindowTable {
  public:
   // The table that carries the start-up is the main one; on any other the start-up operations
-  // do nothing. The store and registry default to the device's own.
-  explicit WindowTable(bool main = true, DataStorage* store = nullptr, GraphicsRegistry* registry = nullptr);
+  // do nothing. The start-up writes the page configuration into `store` and the toolkit's
+  // images into `registry`.
+  WindowTable(DataStorage& store, GraphicsRegistry& registry, bool main = true);
   WindowTable(const WindowTable&) = delete;
   WindowTable& operator=(const WindowTable&) = delete;
 
@@ -35,10 +35,6 @@ class WindowTable {
   // makes and registers a window.
   Mutex& lock() { return lock_; }
   Mutex& factoryLock() { return factoryLock_; }
-
-  // ---- The servers windows reach besides the group manager (null: none yet) ----
-  void setServices(WindowServices* services) { services_ = services; }
-  WindowServices* services() const { return services_; }
 
   // ---- Start-up (WindowTableStartup.cpp) ----
   // A server is known to be present: 10 Graphics (the toolkit images are loaded), 6 DataStorage,
@@ -57,8 +53,6 @@ class WindowTable {
   // False when the store could not take the whole default configuration at the last write: the
   // group manager then shows the default layouts of PageConfiguration.h for what is missing.
   bool configurationComplete() const { return configurationComplete_ != 0; }
-  DataStorage& store() const { return *store_; }
-  GraphicsRegistry& registry() const { return *registry_; }
 
  private:
   std::uint8_t main_ = 1;
@@ -70,9 +64,8 @@ class WindowTable {
   Mutex lock_;
   Mutex factoryLock_;
   std::uint32_t serial_ = 0;
-  WindowServices* services_ = nullptr;
-  DataStorage* store_;
-  GraphicsRegistry* registry_;
+  DataStorage& store_;
+  GraphicsRegistry& registry_;
 };
 
 }  // namespace r50

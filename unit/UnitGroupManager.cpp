@@ -4,19 +4,21 @@
 #include <cstdint>
 
 #include "graphics/Canvas.h"
+#include "graphics/GraphicsRegistry.h"
 #include "kernel/Kernel.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
 #include "servers/MenuServer.h"
 #include "servers/ModeServer.h"
+#include "services/Alarms.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
 #include "services/EventGeneratorMessages.h"
 #include "services/SoundProgram.h"
+#include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
 #include "ui/WindowFactory.h"
 #include "unit/WindowClasses.h"
-#include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 
 namespace r50 {
@@ -60,23 +62,18 @@ class AudioKeySounds final : public KeySoundPlayer {
   }
 };
 
-// What the windows need of the event generator: events and the one-shot timer that reaches the
-// windows as event 0.
-class EventGeneratorWindowServices final : public WindowServices {
- public:
-  void subscribe(EventSubscriber& window) override { eventGenerator().subscribe(window); }
-  void unsubscribe(EventSubscriber& window) override { eventGenerator().unsubscribe(window); }
-  void startOneShot(std::uint32_t ms, std::uint16_t tag) override {
-    EventGenerator& generator = eventGenerator();
-    generator.startOneShot(ms, tag, generator.ownQueue());
-  }
-  void cancelOneShot(std::uint16_t tag) override {
-    EventGenerator& generator = eventGenerator();
-    generator.cancel(tag, generator.ownQueue());
-  }
-  // No menu server in this unit yet: MENU opens nothing.
-  void openMenu(std::int32_t) override {}
-};
+// The services every window of the unit is handed.
+ScreenPorts unitScreenPorts() {
+  ScreenPorts ports;
+  ports.store = &dataStorage();
+  ports.graphics = &graphicsRegistry();
+  ports.events = &eventGenerator();
+  ports.sonar = &sonarEngine();
+  ports.menus = &menuServer();
+  ports.modes = &modeServer();
+  ports.alarms = &alarms();
+  return ports;
+}
 
 // The window table answers the manager's provider notices and writes the default page
 // configuration.
@@ -136,14 +133,13 @@ void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
 void unitGroupManagerEntry(void*) {
   static EventGeneratorTimers timers;
   static AudioKeySounds keySounds;
-  static EventGeneratorWindowServices windowServices;
-  static WindowTable table;
+  static WindowTable table(dataStorage(), graphicsRegistry());
   static WindowFactory factory(table, unitWindowClasses());
   static WindowTableStartup startup(table);
   static ScreenWindowMaker windows(factory);
   static StoredModes modes;
   static ServerMenus menus;
-  table.setServices(&windowServices);
+  factory.setPorts(unitScreenPorts());
   audio().addSettingsListener(&tellGroupManager);
 
   GroupManager& manager = groupManager();

@@ -34,6 +34,8 @@ class DataBox final : public FormWindow {
   static constexpr std::uint32_t kLastId = 2006;
 
   explicit DataBox(const WindowArgs& args);
+  // Nothing for an id that is no data box's, or without the settings store and the event
+  // generator among the ports.
   static SharedHandle<FormWindow> make(const WindowArgs& args);
 
   void afterCreate() override;

@@ -2,7 +2,7 @@
 
 #include "graphics/strings/DataStrings.h"
 #include "graphics/strings/LanguageStrings.h"
-#include "services/EventGenerator.h"
+#include "services/EventsPort.h"
 
 namespace r50 {
 
@@ -31,21 +31,19 @@ const DataItem* dataItemOfBox(std::uint32_t boxId) {
   return nullptr;
 }
 
-DataSnapshot readDataSnapshot() {
+DataSnapshot readDataSnapshot(EventsPort& events) {
   auto of = [](const SensorValue& sensor) { return DataValue{sensor.value, sensor.valid != 0}; };
+  const SensorReadings now = events.readings();
   DataSnapshot snapshot;
-  EventGenerator& events = eventGenerator();
-  Mutex::Guard guard(events.lock());
-  const std::array<SensorValue, 3> triple = events.triple();
-  snapshot.items[ItemDepth] = of(events.adjustedDepth());
-  snapshot.items[ItemWaterSpeed] = of(events.calibratedSpeed());
-  snapshot.items[ItemWaterTemperature] = of(triple[0]);
-  snapshot.items[ItemTemperature2] = of(triple[1]);
-  snapshot.items[ItemTemperature3] = of(triple[2]);
-  snapshot.items[ItemWaterDistance] = DataValue{events.tripDistance(), true};
-  snapshot.items[ItemVoltage] = DataValue{events.voltage() * 0.01, true};
-  snapshot.secondaryDepth = of(events.adjustedSecondaryDepth());
-  snapshot.blinkOn = events.blinkOn();
+  snapshot.items[ItemDepth] = of(now.adjustedDepth);
+  snapshot.items[ItemWaterSpeed] = of(now.calibratedSpeed);
+  snapshot.items[ItemWaterTemperature] = of(now.triple[0]);
+  snapshot.items[ItemTemperature2] = of(now.triple[1]);
+  snapshot.items[ItemTemperature3] = of(now.triple[2]);
+  snapshot.items[ItemWaterDistance] = DataValue{now.tripDistance, true};
+  snapshot.items[ItemVoltage] = DataValue{now.voltage * 0.01, true};
+  snapshot.secondaryDepth = of(now.adjustedSecondaryDepth);
+  snapshot.blinkOn = now.blinkOn;
   return snapshot;
 }
 

@@ -7,6 +7,8 @@
 
 namespace r50 {
 
+class EventsPort;
+
 // How a value is converted and which unit it is shown in.
 enum class UnitKind : std::uint8_t {
   Distance = 0,       // nautical miles: mi, nm or km (a tiny one in ft or m where allowed)
@@ -63,6 +65,6 @@ struct DataSnapshot {
 
   const DataValue& operator[](int number) const { return items[static_cast<std::size_t>(number)]; }
 };
-DataSnapshot readDataSnapshot();
+DataSnapshot readDataSnapshot(EventsPort& events);
 
 }  // namespace r50

@@ -55,7 +55,7 @@ void storeLanguage(DataStorage& store, std::uint32_t language) {
 
 // The start-up as the window table runs it: the three providers in the group manager's order.
 void startUp(DataStorage& store, GraphicsRegistry& registry) {
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
   for (std::uint32_t id : {10u, 6u, 11u}) table.providerPresent(id);
 }
 
@@ -142,7 +142,7 @@ TEST(PageConfigurationTest, LanguageChangeRestoresEveryDefaultInTheNewLanguage) 
   store.addElement(9, 0, packPane(PaneRecord{WindowIdentity{0, 8, 1001}}));
   store.setCurrentGroup(9);
   storeLanguage(store, 1);
-  WindowTable table(true, &store);
+  WindowTable table(store, graphicsRegistry());
   table.writeDefaultConfiguration(true);
   EXPECT_EQ(groupsOf(store), (std::vector<int>{0, 3, 6, 7}));
   EXPECT_EQ(itemsOf(store, 0), (std::vector<int>{1, 6}));
@@ -169,7 +169,7 @@ TEST(PageConfigurationTest, FullStoreLeavesTheDefaultLayoutsInMemory) {
   for (int record = 100; record < 200; ++record) {
     if (store.store(record, 0, filler.data(), filler.size()) != StorageOk) break;
   }
-  WindowTable table(true, &store);
+  WindowTable table(store, graphicsRegistry());
   table.writeDefaultConfiguration(false);
   EXPECT_FALSE(table.configurationComplete());
   const auto panes = defaultLayout(3, 3);
@@ -190,7 +190,7 @@ TEST(PageConfigurationTest, PaneRoundTripsThroughAnElement) {
 TEST(ToolkitImagesTest, GroupZeroHoldsTheImagesAndAliases) {
   DataStorage store;
   GraphicsRegistry registry;
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
   table.providerPresent(10);
   const ImageGroup* group = registry.group(0);
   ASSERT_NE(group, nullptr);
@@ -220,12 +220,12 @@ TEST(WindowTableStartupTest, StartInterfaceOnceAllThreeAreKnown) {
   componentDirectory().registerProvider(11, kServerKind, manager.id(), {});
   DataStorage store;
   GraphicsRegistry registry;
-  WindowTable side(false, &store, &registry);
+  WindowTable side(store, registry, false);
   for (std::uint32_t id : {10u, 6u, 11u}) side.providerPresent(id);
   EXPECT_EQ(store.groupCount(), 0);
   EXPECT_TRUE(manager.take().empty());
 
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
   table.providerPresent(10);
   EXPECT_TRUE(table.graphicsPresent());
   table.providerPresent(6);

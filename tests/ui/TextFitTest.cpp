@@ -68,7 +68,7 @@ class TextFit : public ::testing::Test {
   void SetUp() override {
     table_.providerPresent(10);  // the toolkit images: the chart's title icon
   }
-  WindowTable table_{true, &dataStorage(), &graphicsRegistry()};
+  WindowTable table_{dataStorage(), graphicsRegistry()};
 };
 
 // One-line texts: window titles and the chart's texts.
