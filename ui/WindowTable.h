@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/Mutex.h"
+#include "ui/PageConfiguration.h"
 #include "ui/WindowHandle.h"
 
 namespace r50 {
@@ -13,8 +14,8 @@ class GraphicsRegistry;
 
 // Where every window is registered, and the carrier of the interface's start-up: when the group
 // manager reports the graphics layer, the settings store and itself present, the table loads the
-// toolkit's images, makes sure the stored page configuration holds its defaults and asks the
-// group manager to start the interface.
+// toolkit's images, makes sure the stored page configuration holds the defaults it was handed and
+// asks the group manager to start the interface.
 //
 // The table hands out window handles but does not keep the windows alive: the group manager's
 // handle owns a window, and a window closed and freed simply leaves its serial unused.
@@ -24,6 +25,8 @@ class WindowTable {
   // do nothing. The start-up writes the page configuration into `store` and the toolkit's
   // images into `registry`.
   WindowTable(DataStorage& store, GraphicsRegistry& registry, bool main = true);
+  // The default page configuration the start-up restores (the unit's, unit/).
+  void setDefaults(const DefaultConfiguration& defaults) { defaults_ = defaults; }
   WindowTable(const WindowTable&) = delete;
   WindowTable& operator=(const WindowTable&) = delete;
 
@@ -50,8 +53,7 @@ class WindowTable {
   bool graphicsPresent() const { return graphicsPresent_ != 0; }
   bool storePresent() const { return storePresent_ != 0; }
   bool interfaceServerPresent() const { return interfaceServerPresent_ != 0; }
-  // False when the store could not take the whole default configuration at the last write: the
-  // group manager then shows the default layouts of PageConfiguration.h for what is missing.
+  // False when the store could not take the whole default configuration at the last write.
   bool configurationComplete() const { return configurationComplete_ != 0; }
 
  private:
@@ -66,6 +68,7 @@ class WindowTable {
   std::uint32_t serial_ = 0;
   DataStorage& store_;
   GraphicsRegistry& registry_;
+  DefaultConfiguration defaults_;
 };
 
 }  // namespace r50

@@ -40,7 +40,7 @@ void WindowTable::loadToolkitImages() {
 
 void WindowTable::writeDefaultConfiguration(bool rebuild) {
   if (main_ == 0) return;
-  configurationComplete_ = r50::writeDefaultConfiguration(store_, storedLanguage(store_), rebuild) ? 1 : 0;
+  configurationComplete_ = r50::writeDefaultConfiguration(store_, defaults_, storedLanguage(store_), rebuild) ? 1 : 0;
 }
 
 }  // namespace r50

@@ -18,6 +18,7 @@
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
 #include "ui/WindowFactory.h"
+#include "unit/DefaultConfiguration.h"
 #include "unit/WindowClasses.h"
 #include "ui/WindowTable.h"
 
@@ -139,6 +140,7 @@ void unitGroupManagerEntry(void*) {
   static ScreenWindowMaker windows(factory);
   static StoredModes modes;
   static ServerMenus menus;
+  table.setDefaults(unitDefaultConfiguration());
   factory.setPorts(unitScreenPorts());
   audio().addSettingsListener(&tellGroupManager);
 

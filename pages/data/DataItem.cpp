@@ -7,16 +7,16 @@
 namespace r50 {
 
 const std::array<DataItem, kDataItemCount> kDataItems = {{
-    {ItemDepth, &strings::kDepth, nullptr, 2000, UnitKind::Depth},
-    {ItemWaterSpeed, &strings::kWaterSpeed, &strings::kWaterSpeedShort, 2001, UnitKind::Speed},
-    {ItemWaterTemperature, &strings::kWaterTemperature, nullptr, 2003, UnitKind::Temperature},
-    {ItemTemperature2, &strings::kTemperature2, &strings::kTemperature2Short, 2004,
+    {ItemDepth, &strings::kDepth, nullptr, DepthBoxId, UnitKind::Depth},
+    {ItemWaterSpeed, &strings::kWaterSpeed, &strings::kWaterSpeedShort, WaterSpeedBoxId, UnitKind::Speed},
+    {ItemWaterTemperature, &strings::kWaterTemperature, nullptr, WaterTemperatureBoxId, UnitKind::Temperature},
+    {ItemTemperature2, &strings::kTemperature2, &strings::kTemperature2Short, Temperature2BoxId,
      UnitKind::Temperature},
-    {ItemTemperature3, &strings::kTemperature3, &strings::kTemperature3Short, 2005,
+    {ItemTemperature3, &strings::kTemperature3, &strings::kTemperature3Short, Temperature3BoxId,
      UnitKind::Temperature},
-    {ItemWaterDistance, &strings::kWaterDistance, &strings::kWaterDistanceShort, 2002,
+    {ItemWaterDistance, &strings::kWaterDistance, &strings::kWaterDistanceShort, WaterDistanceBoxId,
      UnitKind::Distance},
-    {ItemVoltage, &strings::kVoltage, nullptr, 2006, UnitKind::Voltage},
+    {ItemVoltage, &strings::kVoltage, nullptr, VoltageBoxId, UnitKind::Voltage},
 }};
 
 const DataItem* dataItem(int number) {

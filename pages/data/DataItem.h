@@ -31,6 +31,17 @@ enum DataItemNumber : std::uint16_t {
 };
 inline constexpr int kDataItemCount = 7;
 
+// The data boxes {0, 8, id}, one for each item.
+enum DataBoxId : std::uint32_t {
+  DepthBoxId = 2000,
+  WaterSpeedBoxId = 2001,
+  WaterDistanceBoxId = 2002,
+  WaterTemperatureBoxId = 2003,
+  Temperature2BoxId = 2004,
+  Temperature3BoxId = 2005,
+  VoltageBoxId = 2006,
+};
+
 // One measured value a data box or an overlay line can show.
 struct DataItem {
   std::uint16_t number;
