@@ -111,7 +111,7 @@ TEST_F(AlarmPopupTest, TheWindowFitsTheWrappedTextAndIsCentred) {
     SCOPED_TRACE(c.type);
     clearAll();
     alarms().raise(c.type, String(c.extra));
-    Alarms::Shown shown;
+    AlarmShown shown;
     ASSERT_TRUE(alarms().head(shown));
     const String wrapped = wrapText(font, shown.text, AlarmPopup::kWrapWidth);
     const TextSize size = measureText(font, wrapped);
