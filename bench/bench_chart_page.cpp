@@ -16,6 +16,7 @@
 #include "graphics/GraphicsRegistry.h"
 #include "kernel/MessageQueue.h"
 #include "pages/chart/ChartPage.h"
+#include "servers/MenuServer.h"
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
@@ -36,8 +37,15 @@ class ChartScene {
     engine.subscribe(SonarEngine::Notification::DepthUpdate, eventQueue_.id(), 2);
     graphicsRegistry().createSurface(320, 320, false, SurfaceScreen, screen_);
     table_.providerPresent(10);
-    const WindowArgs args{WindowIdentity{0, 8, 1000}, WindowPlace{}, managerQueue_.id(), &lock_,
-                          makeShared<Canvas>(screen_, &graphicsRegistry()), &table_, 0, {}};
+    ScreenPorts ports;
+    ports.store = &dataStorage();
+    ports.graphics = &graphicsRegistry();
+    ports.events = &eventGenerator();
+    ports.sonar = &engine;
+    ports.menus = &menuServer();
+    const WindowArgs args{WindowIdentity{WindowCategory::Page, kToolkitGroup, ChartPage::kDataChartId}, WindowPlace{},
+                          managerQueue_.id(), &lock_, makeShared<Canvas>(screen_, &graphicsRegistry()), &table_, 0,
+                          ports};
     page_ = ChartPage::make(args);
     table_.registerWindow(*page_);
     page_->dispatch(WindowEvent::Activate);
@@ -64,7 +72,7 @@ class ChartScene {
   MessageQueue eventQueue_;
   MessageQueue managerQueue_;
   SurfaceHandle screen_;
-  WindowTable table_{true, &dataStorage(), &graphicsRegistry()};
+  WindowTable table_{dataStorage(), graphicsRegistry()};
   Mutex lock_;
   SharedHandle<FormWindow> page_;
 };

@@ -398,7 +398,7 @@ void GroupManager::refreshAll() {
 
 void GroupManager::setLanguage(std::uint32_t language) {
   language_ = language;
-  pageMenu_.closeMenus();
+  pageMenu_.closeMenus(ownQueue_);
   if (ports_.windowTable != nullptr) ports_.windowTable->writeDefaultConfiguration(true);
   GroupManagerClient(ownQueue_, ownQueue_).startInterface();
 }
@@ -406,7 +406,7 @@ void GroupManager::setLanguage(std::uint32_t language) {
 // The power-off sequence: PWR held for a second, the window's Exit or close, or a request.
 void GroupManager::shutdown() {
   keys_.poweredOff();
-  pageMenu_.closeMenus();
+  pageMenu_.closeMenus(ownQueue_);
   closeAllWindows(false);
   timers_.stopAll();
   panes_.store().save();

@@ -25,7 +25,7 @@ class AudioPort;
 class BatteryPort;
 class DataStorage;
 class GraphicsRegistry;
-class MenuServerPort;
+class MenuPort;
 class MessageQueue;
 class ModeServer;
 class TimerPort;
@@ -72,7 +72,7 @@ class GroupManager : private KeyInterpreter::Windows {
     WindowTablePort* windowTable = nullptr;
     WindowMaker* windows = nullptr;
     // The menu server and the mode server, which builds its catalogue at start-up.
-    MenuServerPort* menus = nullptr;
+    MenuPort* menus = nullptr;
     ModeServer* modes = nullptr;
     // Ends the program at the power-off.
     platform::Shell* shell = nullptr;

@@ -9,16 +9,20 @@ namespace r50 {
 
 class Canvas;
 
-// The menu server as a screen uses it: opening and closing the menus, the items a page adds to
-// its menu, and the pane-resize mode in which the arrows move the border between two panes.
+// The menu server as the screens and the group manager use it: opening and closing the menus,
+// the items the selected page adds to its menu (the group manager clears them and adds
+// Customize), and the pane-resize mode in which the arrows move the border between two panes.
 class MenuPort {
  public:
   virtual ~MenuPort() = default;
-  // Opens menu `menu` (0 the main menu) over the screen of the group manager at `owner`.
+  // Opens menu `menu` over the screen of the group manager at `owner`: 0 is the page's own menu
+  // (the main menu when the page adds no items), the others the stored menus.
   virtual void openMenu(std::int32_t menu, QueueId owner) = 0;
   // Closes every open menu level, through the group manager at `owner`.
   virtual void closeMenus(QueueId owner) = 0;
-  // Appends an item to the page menu (called while the menu is opening).
+  // The page menu's extra items: cleared when the selected pane changes, then appended by the
+  // pane while the menu is opening.
+  virtual void clearExtraItems() = 0;
   virtual void addExtraItem(const WindowIdentity& item, std::uint16_t tag) = 0;
 
   virtual bool paneResize() const = 0;

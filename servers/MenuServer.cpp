@@ -47,6 +47,10 @@ MenuServer::MenuServer(DataStorage* store) : store_(store) {}
 
 MenuServer::~MenuServer() = default;
 
+void MenuServer::openMenu(std::int32_t, QueueId) {}
+
+void MenuServer::closeMenus(QueueId) {}
+
 DataStorage& MenuServer::store() const { return store_ != nullptr ? *store_ : dataStorage(); }
 
 void MenuServer::clearExtraItems() {
@@ -165,8 +169,6 @@ bool MenuServer::resizePanes(QueueId owner, int step, int limit) {
   GroupManagerClient(owner).setLayout(mode, page);
   return true;
 }
-
-void MenuServer::closeMenus(QueueId) {}
 
 void MenuServer::drawResizeArrows(bool active, bool blinkOn, int x, int y, int width, int height,
                                   Canvas& canvas) const {

@@ -6,6 +6,7 @@
 #include "foundation/HandleList.h"
 #include "kernel/Mutex.h"
 #include "kernel/QueueId.h"
+#include "servers/MenuPort.h"
 #include "servers/WindowIdentity.h"
 
 namespace r50 {
@@ -13,11 +14,12 @@ namespace r50 {
 class Canvas;
 class DataStorage;
 
-// The menu server (component 14, a hosted server without a queue): the items the current page
-// adds to its menu, and the pane-resize mode in which the arrows move the border between the
-// two panes of a split page. Every operation is a direct call; the server's lock guards only its
-// own fields and is never held while the store, the group manager or a window is called.
-class MenuServer {
+// The menu server (component 14, a hosted server without a queue): the opening and closing of
+// the menus, the items the current page adds to its menu, and the pane-resize mode in which the
+// arrows move the border between the two panes of a split page. Every operation is a direct
+// call; the server's lock guards only its own fields and is never held while the store, the
+// group manager or a window is called.
+class MenuServer final : public MenuPort {
  public:
   // An item the current page adds to its menu: the item window's identity and the page's tag.
   struct ExtraItem : HeapObject {
@@ -34,19 +36,20 @@ class MenuServer {
 
   // `store` holds the page layouts (null: the device's own).
   explicit MenuServer(DataStorage* store = nullptr);
-  ~MenuServer();
+  ~MenuServer() override;
   MenuServer(const MenuServer&) = delete;
   MenuServer& operator=(const MenuServer&) = delete;
 
   // ---- The menus ----
-  // Closes every open menu level, through the group manager at `owner`. No menu is built yet, so
-  // none is ever open and nothing is closed; the menus fill this in.
-  void closeMenus(QueueId owner);
+  // The one place where menus are opened and closed. No menu window is built yet: opening a
+  // menu shows nothing, and there is no menu open to close.
+  void openMenu(std::int32_t menu, QueueId owner) override;
+  void closeMenus(QueueId owner) override;
 
   // ---- The page's menu items ----
-  void clearExtraItems();
+  void clearExtraItems() override;
   // Appended in the order they come.
-  void addExtraItem(const WindowIdentity& identity, std::uint16_t tag);
+  void addExtraItem(const WindowIdentity& identity, std::uint16_t tag) override;
   // Removes the first item with both the identity and the tag; false when there is none.
   bool removeExtraItem(const WindowIdentity& identity, std::uint16_t tag);
   int extraItemCount() const;
@@ -54,19 +57,20 @@ class MenuServer {
   bool extraItem(int index, WindowIdentity& identity, std::uint16_t& tag) const;
 
   // ---- Pane resizing ----
-  void setPaneResize(bool on);
-  bool paneResize() const;
+  void setPaneResize(bool on) override;
+  bool paneResize() const override;
   // Whether a pane `paneWidth` wide may offer "Resize Window": it is narrower than the screen
   // and the page shown has two panes.
-  bool canResize(int paneWidth, QueueId owner) const;
+  bool canResize(int paneWidth, QueueId owner) const override;
   // Moves the border between the two panes of the page shown by `step` pixels, keeping the left
   // pane and the right pane at least `limit` wide; the page is stored and shown again through
   // the group manager at `owner`. False (nothing changed) unless the page has two panes, one of
   // them at the top left corner, and the border may move that way.
-  bool resizePanes(QueueId owner, int step, int limit);
+  bool resizePanes(QueueId owner, int step, int limit) override;
   // While the mode is on, in the blink phase's on half, an active pane shows an arrow each side
   // of the border it shares with the other pane.
-  void drawResizeArrows(bool active, bool blinkOn, int x, int y, int width, int height, Canvas& canvas) const;
+  void drawResizeArrows(bool active, bool blinkOn, int x, int y, int width, int height,
+                        Canvas& canvas) const override;
 
  private:
   DataStorage& store() const;

@@ -1,6 +1,6 @@
 #include "servers/PageMenu.h"
 
-#include "servers/MenuServerPort.h"
+#include "servers/MenuPort.h"
 #include "servers/PaneGroup.h"
 #include "servers/WindowEvent.h"
 
@@ -14,8 +14,8 @@ void PageMenu::rebuild() {
   if (panes_.anyCustomizable()) menus_->addExtraItem(WindowIds::CustomizeItem, kCustomizeTag);
 }
 
-void PageMenu::closeMenus() {
-  if (reachable()) menus_->closeMenus();
+void PageMenu::closeMenus(QueueId owner) {
+  if (reachable()) menus_->closeMenus(owner);
 }
 
 }  // namespace r50

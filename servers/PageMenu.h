@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "kernel/QueueId.h"
 #include "servers/WindowIds.h"
 
 namespace r50 {
 
-class MenuServerPort;
+class MenuPort;
 class PaneGroup;
 
 // The page menu's extra items, which follow the selected pane, and the closing of the menus, as
@@ -19,18 +20,18 @@ class PageMenu {
   explicit PageMenu(const PaneGroup& panes) : panes_(panes) {}
 
   // The menu server (null: the unit has none).
-  void attach(MenuServerPort* menus) { menus_ = menus; }
+  void attach(MenuPort* menus) { menus_ = menus; }
   // The menu server has announced itself.
   void serverPresent() { present_ = true; }
 
   void rebuild();
-  void closeMenus();
+  void closeMenus(QueueId owner);
 
  private:
   bool reachable() const { return menus_ != nullptr && present_; }
 
   const PaneGroup& panes_;
-  MenuServerPort* menus_ = nullptr;
+  MenuPort* menus_ = nullptr;
   bool present_ = false;
 };
 

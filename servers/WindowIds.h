@@ -13,6 +13,13 @@ inline constexpr WindowIdentity SoftwareUpdate{WindowCategory::Page, kToolkitGro
 inline constexpr WindowIdentity MainMenu{WindowCategory::Dialog, kToolkitGroup, 0};
 inline constexpr WindowIdentity PagesSelector{WindowCategory::Dialog, kToolkitGroup, 1};
 inline constexpr WindowIdentity MessageBox{WindowCategory::Dialog, kToolkitGroup, 2};
+inline constexpr WindowIdentity AlarmPopup{WindowCategory::AlarmPopup, kToolkitGroup, 0};
+// Service windows that key sequences open: the internal system information (from a message box
+// of the pages selector) and the sonar debug page (from the pages selector itself, and from a
+// message box of the sonar setup page "Sonar Features").
+inline constexpr WindowIdentity SystemInformation{WindowCategory::Dialog, kToolkitGroup, 6};
+inline constexpr WindowIdentity SonarFeatures{WindowCategory::Dialog, kToolkitGroup, 1001};
+inline constexpr WindowIdentity SonarDebug{WindowCategory::Dialog, kToolkitGroup, 1014};
 inline constexpr WindowIdentity CustomizeDialog{WindowCategory::Dialog, kToolkitGroup, 7};
 // The page menu's item that opens the customize dialog.
 inline constexpr WindowIdentity CustomizeItem{WindowCategory::MenuItem, kToolkitGroup, 7};

@@ -256,7 +256,7 @@ int Alarms::language() {
 
 // ---- inspection --------------------------------------------------------------------------------
 
-bool Alarms::head(Shown& out) {
+bool Alarms::head(AlarmShown& out) {
   Mutex::Guard guard(mutex_);
   const Entry* first = active_.first();
   if (first == nullptr) return false;

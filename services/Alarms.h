@@ -11,8 +11,9 @@
 #include "kernel/QueueId.h"
 #include "servers/AudioPort.h"
 #include "servers/TimerPort.h"
-#include "servers/WindowIdentity.h"
+#include "services/AlarmsPort.h"
 #include "services/AlarmTypes.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 
@@ -28,7 +29,7 @@ namespace r50 {
 // always belongs to the head; group manager requests are sent and timers armed with it released.
 // The pop-up requests go out under a second mutex of their own, taken before the server's and
 // never while it is held, so that they reach the group manager in the order of the list's changes.
-class Alarms : public HeapObject {
+class Alarms : public HeapObject, public AlarmsPort {
  public:
   // The alarm pop-up's window, which the group manager opens and closes on request.
   static constexpr WindowIdentity kPopupWindow{WindowCategory::AlarmPopup, kToolkitGroup, 0};
@@ -61,14 +62,10 @@ class Alarms : public HeapObject {
   void handle(const SharedHandle<Message>& message);
 
   // What the pop-up shows: the head alarm. False when no alarm is active.
-  struct Shown {
-    std::uint32_t id = 0;
-    std::uint16_t sequence = 0;
-    String text;
-  };
-  bool head(Shown& out);
+  using Shown = AlarmShown;
+  bool head(AlarmShown& out) override;
   // The pop-up was closed by the user (or could not lay its text out): ends the alarm it showed.
-  void dismiss(std::uint16_t sequence);
+  void dismiss(std::uint16_t sequence) override;
 
   // Inspection (tests, diagnostics).
   std::uint16_t activeCount();

@@ -223,6 +223,10 @@ std::int16_t EventGenerator::subscriberCount() {
   return subscriberCount_;
 }
 
+void EventGenerator::startWindowTimer(std::uint32_t ms, std::uint16_t tag) { startOneShot(ms, tag, ownQueue()); }
+
+void EventGenerator::cancelWindowTimer(std::uint16_t tag) { cancel(tag, ownQueue()); }
+
 std::uint32_t EventGenerator::deliveryMode(std::uint32_t event) {
   if (event == EventPing) return 1;
   if (event == EventRedrawAtOnce) return 0;
@@ -499,14 +503,18 @@ void EventGenerator::releaseKeptRecords() {
   released = std::move(latestColumn_);
 }
 
-void EventGenerator::setActiveChartChannel(std::int16_t channel) {
+SensorReadings EventGenerator::readings() {
   Mutex::Guard guard(mutex_);
-  activeChartChannel_ = channel;
-}
-
-std::int16_t EventGenerator::activeChartChannel() {
-  Mutex::Guard guard(mutex_);
-  return activeChartChannel_;
+  SensorReadings now;
+  now.primaryDepth = primaryDepth_;
+  now.adjustedDepth = adjustedPrimary_;
+  now.adjustedSecondaryDepth = adjustedSecondary_;
+  now.triple = triple_;
+  now.calibratedSpeed = calibratedSpeed_;
+  now.tripDistance = tripDistance_;
+  now.voltage = voltage_;
+  now.blinkOn = blinkOn_;
+  return now;
 }
 
 void EventGenerator::setConnected(bool connected) { connected_.store(connected); }

@@ -16,6 +16,7 @@
 #include "services/DemoNotice.h"
 #include "services/EventGeneratorMessages.h"
 #include "services/EventSubscriber.h"
+#include "services/EventsPort.h"
 #include "services/WatcherSettings.h"
 #include "sonar/SonarMessages.h"
 #include "storage/DataLinkReceiver.h"
@@ -39,7 +40,7 @@ namespace r50 {
 // Lock order: a window's lock, then this object's mutex, then the sonar engine's, Alarms, Audio,
 // the kernel lock. Nothing here fires an event, calls a window or calls another server while
 // holding the mutex: the work is collected under it, the mutex is released, then it is done.
-class EventGenerator : public HeapObject, public TimerPort {
+class EventGenerator : public HeapObject, public TimerPort, public EventsPort {
  public:
   static constexpr std::int16_t kTimerCapacity = 50;
   static constexpr std::int16_t kMaxSubscribers = 45;
@@ -107,9 +108,9 @@ class EventGenerator : public HeapObject, public TimerPort {
   // ---- Event bus (any task) -------------------------------------------------------------------
   // Adds a window to the subscribers; false (and nothing changes) when it is subscribed already or
   // 45 are. The window is held by a counted handle until it unsubscribes.
-  bool subscribe(EventSubscriber& window);
+  bool subscribe(EventSubscriber& window) override;
   // Removes it (the last subscriber takes its place); false when it was not subscribed.
-  bool unsubscribe(EventSubscriber& window);
+  bool unsubscribe(EventSubscriber& window) override;
   std::int16_t subscriberCount();
   // Fires `event` on the calling task: notifies every subscribed window that wants it and sends
   // each group manager queue serving one of them one RequestRedraw. Takes the mutex only to copy
@@ -119,6 +120,10 @@ class EventGenerator : public HeapObject, public TimerPort {
   // The delivery mode of an event, sent as the reason of its RequestRedraw: 1 for a ping,
   // 0 for EventRedrawAtOnce, 2 for every other.
   static std::uint32_t deliveryMode(std::uint32_t event);
+  // The windows' timer: a one-shot timer of this task's own, whose expiry fires event 0
+  // (EventOwnTimer) to the windows that want it.
+  void startWindowTimer(std::uint32_t ms, std::uint16_t tag) override;
+  void cancelWindowTimer(std::uint16_t tag) override;
 
   // ---- Wiring (also before the device starts) -------------------------------------------------
   void setEnvelopePlayer(EnvelopePlayer play) { envelopePlayer_.store(play); }
@@ -139,12 +144,11 @@ class EventGenerator : public HeapObject, public TimerPort {
   SensorValue speed();
   std::uint16_t sensitivity();
   // The latest ColumnData record, or null.
-  SharedHandle<ColumnDataMessage> latestColumn();
+  SharedHandle<ColumnDataMessage> latestColumn() override;
   // Lets go of the records it keeps (the software update screen frees what it can).
-  void releaseKeptRecords();
-  // The chart channel of the chart page that is active.
-  void setActiveChartChannel(std::int16_t channel);
-  std::int16_t activeChartChannel();
+  void releaseKeptRecords() override;
+  // The values the pages show, read together.
+  SensorReadings readings() override;
   // The battery is never low on the emulated unit.
   bool batteryLow() { return false; }
   // Set when a computer has announced itself on the data port.
@@ -161,7 +165,7 @@ class EventGenerator : public HeapObject, public TimerPort {
   // Whether a data block is being received (from its header until the tick has dealt with it).
   bool dataBlockInProgress();
   // How the loading of a data block stands, for the software update screen.
-  UpdateStatus updateStatus();
+  UpdateStatus updateStatus() override;
   DataLinkReceiver::Counts dataLinkCounts();
   // The data port's receive callback: runs inside the interrupt bracket, so it takes only the
   // kernel lock. `context` is the event generator.
@@ -294,7 +298,6 @@ class EventGenerator : public HeapObject, public TimerPort {
   SensorValue speed_;
   std::uint16_t sensitivity_ = 0;
   SharedHandle<ColumnDataMessage> latestColumn_;
-  std::int16_t activeChartChannel_ = 0;
   // Set from the data port's callback, inside the interrupt bracket.
   std::atomic<bool> connected_{false};
   // The data link's receive side. Under the kernel lock, not the mutex: the receive callback

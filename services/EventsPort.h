@@ -28,7 +28,7 @@ struct SensorReadings {
 };
 
 // The event generator as a screen uses it: the event bus, the one-shot timer that reaches the
-// windows as event 0, and the latest measurements.
+// windows as event 0 (EventOwnTimer), and the latest measurements with the blink phase.
 class EventsPort {
  public:
   virtual ~EventsPort() = default;
@@ -39,7 +39,6 @@ class EventsPort {
   virtual void startWindowTimer(std::uint32_t ms, std::uint16_t tag) = 0;
   virtual void cancelWindowTimer(std::uint16_t tag) = 0;
   virtual SensorReadings readings() = 0;
-  virtual bool blinkOn() = 0;
   // The newest ping's column, or empty.
   virtual SharedHandle<ColumnDataMessage> latestColumn() = 0;
   // Lets go of the records the event generator keeps (the newest column), so that a software

@@ -421,4 +421,31 @@ SensorValue SonarEngine::readValue() {
   return value_;
 }
 
+SonarParameters SonarEngine::parameters() {
+  Mutex::Guard guard(lock_);
+  const SignalState& signal = conditioner_.state();
+  const BottomTracker::RegimeRecord& regime = bottom_.regime();
+  SonarParameters p;
+  p.BLen = signal.BLen;
+  p.RcvInt = signal.RcvInt;
+  p.CCor = signal.CCor;
+  p.ChartDisc = signal.ChartDisc;
+  p.NoiseDisc = signal.NoiseDisc;
+  p.ChartLine = signal.ChartLine;
+  p.DigLine = regime.DigLine;
+  p.NoiseCount = regime.NoiseCount;
+  p.CurrentNoiseCount = bottom_.currentNoiseCount();
+  p.NoiseAverage = conditioner_.noiseMean();
+  p.RS = signal.RS;
+  p.SB = conditioner_.sensitivityBias();
+  p.POS = signal.POS;
+  p.TV = signal.brightCount;
+  p.DigitalLL = signal.DigitalLL;
+  p.LastValidDepth = regime.LastValidDepth;
+  p.OldSurfaceDepth = regime.OldSurfaceDepth;
+  p.MaxNoiseValue = conditioner_.maxNoiseValue();
+  p.NoiseWindowLength = signal.NoiseWindowLength;
+  return p;
+}
+
 }  // namespace r50

@@ -16,6 +16,7 @@
 #include "sonar/SignalConditioner.h"
 #include "sonar/SonarBuffers.h"
 #include "sonar/SonarMessages.h"
+#include "sonar/SonarPort.h"
 #include "sonar/SonarSettings.h"
 #include "sonar/ViewColumn.h"
 
@@ -32,7 +33,7 @@ class Canvas;
 //
 // Depths are feet. The raw ping covers range top .. range bottom in 1280 samples; the depth
 // column covers 0 .. DigitalLL in 2000 bins.
-class SonarEngine : public HeapObject {
+class SonarEngine : public HeapObject, public SonarPort {
  public:
   // Which notification a subscription asks for.
   enum class Notification : std::uint8_t {
@@ -91,18 +92,18 @@ class SonarEngine : public HeapObject {
 
   // Settings: each Set stores its record and then applies it; each Get reads the record and
   // falls back to the default when it is missing or short.
-  void setSonarOptions(const SonarOptions& options);
-  SonarOptions getSonarOptions();
+  void setSonarOptions(const SonarOptions& options) override;
+  SonarOptions getSonarOptions() override;
   void setChartOptions(const ChartOptions& options);
   ChartOptions getChartOptions();
-  void setRange(const RangeRecord& range);
-  RangeRecord getRange();
+  void setRange(const RangeRecord& range) override;
+  RangeRecord getRange() override;
   void setSimulator(const SimulatorRecord& simulator);
-  SimulatorRecord getSimulator();
+  SimulatorRecord getSimulator() override;
   void setPalette(std::uint32_t number);
   std::uint32_t getPalette();
   void setDebugOptions(const DebugOptions& options);
-  DebugOptions getDebugOptions();
+  DebugOptions getDebugOptions() override;
   // Transducer type mode (record 70, engine initial value 2; 3 selects the type of record 72).
   void setTransducerMode(std::uint32_t mode);
   std::uint32_t getTransducerMode();
@@ -140,12 +141,12 @@ class SonarEngine : public HeapObject {
   // base view, or the graphics budget or the heap is exhausted.
   SharedHandle<ChartView> createView(std::int16_t visibleWidth, std::int16_t visibleHeight,
                                      std::int16_t zoomStep, std::int16_t topRow, std::int16_t channel,
-                                     bool isBase);
+                                     bool isBase) override;
   // Moves a zoomed view's window within its base view and repaints it from the base view.
-  void moveView(ChartView& view, std::int16_t topRow);
+  void moveView(ChartView& view, std::int16_t topRow) override;
   // Copies the visible part of a view in screen order, newest column at the right, onto a page's
   // canvas at (x, y); under the engine lock, so the picture is never half-painted.
-  void drawView(const ChartView& view, Canvas& canvas, int x, int y);
+  void drawView(const ChartView& view, Canvas& canvas, int x, int y) override;
   // The same into a buffer of pixel values (see ChartView::copyVisible).
   void copyView(const ChartView& view, std::uint8_t* out, int stride);
   int viewCount();
@@ -157,6 +158,9 @@ class SonarEngine : public HeapObject {
   // lock released.
   using AlarmSound = void (*)(std::uint8_t sound);
   void setAlarmSound(AlarmSound play);
+
+  // The signal state of the newest ping, read under the engine lock.
+  SonarParameters parameters() override;
 
   // Inspection, for the diagnostics page and tests (take the engine lock around a series of
   // reads with lock()).

@@ -10,8 +10,37 @@ namespace r50 {
 
 class Canvas;
 
-// The sonar engine as a screen uses it: its settings, and the chart views it paints every ping
-// into. The engine is the unit's one implementation; a screen test hands the page a fake.
+// The engine's live signal state of the newest ping, under the names the engine's processing
+// uses, as a technician reads it over the chart: the signal state, the current bottom regime's
+// state and the noise measurement, read together.
+struct SonarParameters {
+  std::int32_t BLen = 0;
+  std::int32_t RcvInt = 0;
+  std::int32_t CCor = 0;
+  std::int32_t ChartDisc = 0;
+  std::int32_t NoiseDisc = 0;
+  std::int32_t ChartLine = 0;
+  std::int32_t DigLine = 0;
+  std::int32_t NoiseCount = 0;
+  std::int32_t CurrentNoiseCount = 0;
+  std::int32_t NoiseAverage = 0;
+  std::int32_t RS = 0;
+  // The sensitivity bias.
+  std::int32_t SB = 0;
+  std::int32_t POS = 0;
+  // The count of bright samples.
+  std::int32_t TV = 0;
+  // Feet.
+  float DigitalLL = 0.0f;
+  float LastValidDepth = 0.0f;
+  float OldSurfaceDepth = 0.0f;
+  std::int32_t MaxNoiseValue = 0;
+  std::int32_t NoiseWindowLength = 0;
+};
+
+// The sonar engine as a screen uses it: its settings, its signal state, and the chart views it
+// paints every ping into. The engine is the unit's one implementation; a screen test hands the
+// page a fake.
 class SonarPort {
  public:
   virtual ~SonarPort() = default;
@@ -21,6 +50,7 @@ class SonarPort {
   virtual void setRange(const RangeRecord& range) = 0;
   virtual SimulatorRecord getSimulator() = 0;
   virtual DebugOptions getDebugOptions() = 0;
+  virtual SonarParameters parameters() = 0;
 
   // A chart view; null when none can be made (see SonarEngine::createView).
   virtual SharedHandle<ChartView> createView(std::int16_t visibleWidth, std::int16_t visibleHeight,

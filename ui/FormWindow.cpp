@@ -9,7 +9,7 @@
 #include "ui/ControlMaker.h"
 #include "servers/WindowEvent.h"
 #include "servers/GroupManagerRequests.h"
-#include "ui/WindowServices.h"
+#include "services/EventsPort.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/InputControl.h"
 
@@ -154,15 +154,15 @@ void FormWindow::activate() {
 }
 
 void FormWindow::subscribe() {
-  if (subscribed_ != 0 || table_ == nullptr || table_->services() == nullptr) return;
-  table_->services()->subscribe(*this);
+  if (subscribed_ != 0 || ports_.events == nullptr) return;
+  ports_.events->subscribe(*this);
   subscribed_ = 1;
 }
 
 void FormWindow::unsubscribe() {
   if (subscribed_ == 0) return;
   subscribed_ = 0;
-  if (table_ != nullptr && table_->services() != nullptr) table_->services()->unsubscribe(*this);
+  ports_.events->unsubscribe(*this);
 }
 
 void FormWindow::deactivate() {

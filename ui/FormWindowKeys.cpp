@@ -1,8 +1,8 @@
 // The keys of a form: focus navigation with the arrows, ENT and EXIT handed to the focused
 // control, the window's value editing, and the keys a form refuses unless it wants them.
 #include "ui/FormWindow.h"
+#include "servers/MenuPort.h"
 #include "servers/WindowEvent.h"
-#include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/InputControl.h"
 
@@ -171,7 +171,7 @@ void FormWindow::keyMenu(bool pressed) {
     return;
   }
   if (pagesSelector) closeWindow(kPagesSelector);
-  if (table_ != nullptr && table_->services() != nullptr) table_->services()->openMenu(kMainMenu);
+  if (ports_.menus != nullptr) ports_.menus->openMenu(kMainMenu, owner_);
 }
 
 void FormWindow::keyZoomIn(bool pressed) {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "servers/WindowIds.h"
+
 namespace r50 {
 
 namespace {
@@ -14,8 +16,8 @@ constexpr std::int32_t kSystemInformationKeys[] = {KeyUp,     KeyDown,   KeyUp, 
 constexpr std::int32_t kSonarDebugKeys[] = {KeyZoomIn, KeyZoomIn, KeyZoomOut, KeyZoomOut, KeyUp, -1};
 
 constexpr std::array<KeySequenceTrigger, 2> kTriggers = {{
-    {1, kSystemInformationKeys, 6},
-    {1001, kSonarDebugKeys, 1014},
+    {WindowIds::PagesSelector.id, kSystemInformationKeys, WindowIds::SystemInformation},
+    {WindowIds::SonarFeatures.id, kSonarDebugKeys, WindowIds::SonarDebug},
 }};
 
 }  // namespace
@@ -44,8 +46,8 @@ bool KeySequenceFollower::feed(KeyCode key) {
   return true;
 }
 
-std::uint32_t KeySequenceFollower::windowId() const {
-  return entry_ >= 0 ? kTriggers[static_cast<std::size_t>(entry_)].windowId : 0;
+WindowIdentity KeySequenceFollower::window() const {
+  return entry_ >= 0 ? kTriggers[static_cast<std::size_t>(entry_)].window : WindowIdentity{};
 }
 
 }  // namespace r50

@@ -4,15 +4,16 @@
 #include <span>
 
 #include "servers/KeyCode.h"
+#include "servers/WindowIdentity.h"
 
 namespace r50 {
 
-// The service doors of message boxes: a box opened by the window with `parentId` opens window
-// {1, 8, windowId} after its keys spelled `sequence` (ended by -1).
+// The service doors of message boxes: a box opened by the window with `parentId` opens `window`
+// after its keys spelled `sequence` (ended by -1).
 struct KeySequenceTrigger {
   std::uint32_t parentId;
   const std::int32_t* sequence;
-  std::uint32_t windowId;
+  WindowIdentity window;
 };
 
 // Row 0: a box of the pages selector opens the internal system information after 14 keys;
@@ -30,7 +31,7 @@ class KeySequenceFollower {
   std::int16_t entry() const { return entry_; }
   std::int16_t position() const { return position_; }
   // The window the completed sequence opens.
-  std::uint32_t windowId() const;
+  WindowIdentity window() const;
 
  private:
   std::int16_t entry_ = -1;

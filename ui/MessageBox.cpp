@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "graphics/TextMeasure.h"
-#include "ui/WindowServices.h"
-#include "ui/WindowTable.h"
+#include "services/EventGeneratorMessages.h"
+#include "services/EventsPort.h"
 #include "ui/controls/PushButton.h"
 
 namespace r50 {
@@ -16,9 +16,8 @@ constexpr int kMinButtonText = 41;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 6;
 constexpr int kIconSize = 31;
-// The event generator fires event 0 when its own one-shot timer runs out.
-constexpr std::uint32_t kTimerEvent = 0;
-constexpr std::uint32_t kTimerEvents[] = {kTimerEvent};
+// The event generator fires this event when the windows' timer runs out.
+constexpr std::uint32_t kTimerEvents[] = {EventOwnTimer};
 
 TextSize measure(const String& text) {
   const BitmapFont* font = fontOf(kFont);
@@ -89,22 +88,20 @@ void MessageBox::createControls() {
 
 void MessageBox::activated() {
   FormWindow::activated();
-  if (autoCloseTime_ == 0 || windowTable() == nullptr || windowTable()->services() == nullptr) return;
+  if (autoCloseTime_ == 0 || ports().events == nullptr) return;
   timerTag_ = static_cast<std::uint16_t>(handle().serial);
-  windowTable()->services()->startOneShot(autoCloseTime_, timerTag_);
+  ports().events->startWindowTimer(autoCloseTime_, timerTag_);
   timerRunning_ = 1;
 }
 
 void MessageBox::deactivated() {
   if (timerRunning_ == 0) return;
   timerRunning_ = 0;
-  if (windowTable() != nullptr && windowTable()->services() != nullptr) {
-    windowTable()->services()->cancelOneShot(timerTag_);
-  }
+  ports().events->cancelWindowTimer(timerTag_);
 }
 
 void MessageBox::tick(std::uint32_t event) {
-  if (event != kTimerEvent || timerRunning_ == 0) return;
+  if (event != EventOwnTimer || timerRunning_ == 0) return;
   timerRunning_ = 0;
   requestClose();
 }
@@ -142,7 +139,7 @@ void MessageBox::keyExit(bool pressed) {
 }
 
 void MessageBox::feed(KeyCode key) {
-  if (trigger_.feed(key)) openWindow(WindowIdentity{1, 8, trigger_.windowId()});
+  if (trigger_.feed(key)) openWindow(trigger_.window());
 }
 
 // Every press of these keys goes to the trigger first, then to its normal action.

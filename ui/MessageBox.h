@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "servers/WindowIds.h"
 #include "ui/FormWindow.h"
 #include "ui/KeySequenceTrigger.h"
 
@@ -16,7 +17,7 @@ namespace r50 {
 // secret key sequence.
 class MessageBox final : public FormWindow {
  public:
-  static constexpr WindowIdentity kIdentity{1, 8, 2};
+  static constexpr WindowIdentity kIdentity = WindowIds::MessageBox;
   static constexpr int kMaxButtons = 4;
   // The message is wrapped to this width in this font.
   static constexpr FontId kTextFont = 11;

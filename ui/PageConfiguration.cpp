@@ -1,50 +1,11 @@
 #include "ui/PageConfiguration.h"
 
-#include <array>
-
 #include "graphics/strings/LanguageStrings.h"
 #include "storage/DataStorage.h"
 
 namespace r50 {
 
 namespace {
-
-constexpr PaneRecord pane(std::uint32_t id, std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h) {
-  return PaneRecord{WindowIdentity{0, 8, id}, x, y, w, h, 0};
-}
-constexpr PaneRecord menuEntry(std::uint32_t id) { return PaneRecord{WindowIdentity{4, 8, id}, 0, 0, 0, 0, 0}; }
-
-constexpr PaneRecord kFactoryTestPanes[] = {pane(1, 0, 0, 320, 320)};
-constexpr PaneRecord kSoftwareUpdatePanes[] = {pane(2, 0, 0, 320, 320)};
-constexpr PaneRecord kFullChartPanes[] = {pane(1001, 0, 0, 320, 320)};
-constexpr PaneRecord kSplitZoomPanes[] = {pane(1003, 0, 0, 320, 320)};
-constexpr PaneRecord kDigitalDataPanes[] = {
-    pane(1005, 0, 0, 90, 92),   pane(2001, 0, 92, 90, 46),  pane(2002, 0, 138, 90, 46), pane(2003, 0, 184, 90, 46),
-    pane(2004, 0, 230, 90, 45), pane(2006, 0, 275, 90, 45), pane(1000, 90, 0, 230, 320),
-};
-constexpr PaneRecord kGlowplotPanes[] = {pane(1006, 106, 0, 214, 320), pane(1002, 0, 0, 106, 320)};
-
-const std::array<DefaultPage, 6> kPages = {{
-    {kFactoryTestGroup, 0, nullptr, 0, kFactoryTestPanes},
-    {kSoftwareUpdateGroup, 0, nullptr, 0, kSoftwareUpdatePanes},
-    {kSonarModeGroup, 0, &strings::kFullSonarChart, 10, kFullChartPanes},
-    {kSonarModeGroup, 1, &strings::kSplitZoomSonarChart, 20, kSplitZoomPanes},
-    {kSonarModeGroup, 3, &strings::kDigitalData, 40, kDigitalDataPanes},
-    {kSonarModeGroup, 5, &strings::kGlowplot, 50, kGlowplotPanes},
-}};
-
-// Menu 1: Screen, Sounds, Sonar Alarms, Units of Measure, Set Keel Offset, Calibrate Water
-// Speed, Reset Water Distance, Sonar Simulator, Reset Options, Popup Help, Set Language,
-// Software Information. Menu 6: the four sonar entries.
-constexpr PaneRecord kMenu1[] = {menuEntry(2),    menuEntry(3),    menuEntry(1017), menuEntry(1016),
-                                 menuEntry(1001), menuEntry(1002), menuEntry(1003), menuEntry(1000),
-                                 menuEntry(4),    menuEntry(6),    menuEntry(8),    menuEntry(1)};
-constexpr PaneRecord kMenu6[] = {menuEntry(1001), menuEntry(1002), menuEntry(1003), menuEntry(1000)};
-
-const std::array<DefaultPage, 2> kMenus = {{
-    {kMenuGroup, 1, nullptr, 0, kMenu1},
-    {kMenuGroup, 6, nullptr, 0, kMenu6},
-}};
 
 void putWord(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -84,11 +45,8 @@ PaneRecord unpackPane(const StorageElement& element) {
   return pane;
 }
 
-std::span<const DefaultPage> defaultPages() { return kPages; }
-std::span<const DefaultPage> defaultMenus() { return kMenus; }
-
-std::span<const PaneRecord> defaultLayout(int group, int item) {
-  for (const DefaultPage& page : kPages) {
+std::span<const PaneRecord> DefaultConfiguration::layout(int group, int item) const {
+  for (const DefaultPage& page : pages) {
     if (page.group == group && page.item == item) return page.panes;
   }
   return {};
@@ -106,17 +64,18 @@ int storedLanguage(DataStorage& store) {
   return language <= 10 ? static_cast<int>(language) : 0;
 }
 
-bool writeDefaultConfiguration(DataStorage& store, int language, bool rebuild) {
+bool writeDefaultConfiguration(DataStorage& store, const DefaultConfiguration& defaults, int language,
+                               bool rebuild) {
   bool ok = true;
   if (rebuild) store.removeAllGroups();
   // The two start-up layouts always hold exactly their default pane.
-  for (const DefaultPage& page : kPages) {
+  for (const DefaultPage& page : defaults.pages) {
     if (page.group == kSonarModeGroup) continue;
     store.removeGroup(page.group);
     ok &= addPanes(store, page);
   }
   if (store.itemCount(kMenuGroup) < 2) {
-    for (const DefaultPage& menu : kMenus) {
+    for (const DefaultPage& menu : defaults.menus) {
       store.removeItem(menu.group, menu.item);
       ok &= addPanes(store, menu);
     }
@@ -129,7 +88,7 @@ bool writeDefaultConfiguration(DataStorage& store, int language, bool rebuild) {
   if (!(store.itemCount(kSonarModeGroup) >= 4 && named)) {
     ok &= store.setGroupName(kSonarModeGroup, modeName) == StorageOk;
     ok &= store.setGroupAttribute(kSonarModeGroup, kSonarModeValue) == StorageOk;
-    for (const DefaultPage& page : kPages) {
+    for (const DefaultPage& page : defaults.pages) {
       if (page.group != kSonarModeGroup) continue;
       store.removeItem(page.group, page.item);
       ok &= addPanes(store, page);

@@ -4,9 +4,10 @@
 #include <span>
 
 #include "graphics/LocalizedText.h"
+#include "servers/ModeIds.h"
 #include "storage/SettingsRecords.h"
-#include "storage/StorageElement.h"
 #include "servers/WindowIdentity.h"
+#include "storage/StorageElement.h"
 
 namespace r50 {
 
@@ -41,25 +42,31 @@ struct DefaultPage {
   std::span<const PaneRecord> panes;
 };
 
-// The storage group of the menus, the sonar mode and the two start-up layouts.
+// The storage group of the menus, the sonar mode and the two start-up layouts, and the sonar
+// mode's "Glowplot" page (the flasher beside a narrow chart).
 inline constexpr int kMenuGroup = 0;
-inline constexpr int kSonarModeGroup = 3;
+inline constexpr int kSonarModeGroup = ModeIds::Sonar;
 inline constexpr std::uint16_t kSonarModeValue = 10;
-inline constexpr int kFactoryTestGroup = 6;
-inline constexpr int kSoftwareUpdateGroup = 7;
+inline constexpr int kGlowplotPage = 5;
+inline constexpr int kFactoryTestGroup = ModeIds::FactoryTest;
+inline constexpr int kSoftwareUpdateGroup = ModeIds::SoftwareUpdate;
 
-// The default pages (groups 6 and 7, then the four pages of the sonar mode) and the default
-// menus 1 and 6 (items of group 0, one entry per menu item).
-std::span<const DefaultPage> defaultPages();
-std::span<const DefaultPage> defaultMenus();
-// The default layout of a stored page, for a store that could not take it: the panes of
-// (group, item), or an empty span.
-std::span<const PaneRecord> defaultLayout(int group, int item);
+// The default configuration of a unit: its pages (the start-up layouts of groups 6 and 7, then
+// the pages of the sonar mode) and its menus (items of group 0, one entry per menu item). The
+// unit hands its own to the window table (unit/).
+struct DefaultConfiguration {
+  std::span<const DefaultPage> pages;
+  std::span<const DefaultPage> menus;
 
-// Restores the default configuration in `store` with names in `language`; with `rebuild`
-// every group is deleted first. True when every store operation succeeded; a full store leaves
-// it incomplete (the group manager then falls back to defaultLayout).
-bool writeDefaultConfiguration(DataStorage& store, int language, bool rebuild);
+  // The default layout of a stored page: the panes of (group, item), or an empty span.
+  std::span<const PaneRecord> layout(int group, int item) const;
+};
+
+// Restores the default configuration `defaults` in `store` with names in `language`; with
+// `rebuild` every group is deleted first. True when every store operation succeeded; a full store
+// leaves it incomplete, and the group manager then finds fewer pages or panes.
+bool writeDefaultConfiguration(DataStorage& store, const DefaultConfiguration& defaults, int language,
+                               bool rebuild);
 
 // The stored language (settings record 64, a u32); 0 is stored when the record is missing, and
 // a value outside 0..10 counts as 0.

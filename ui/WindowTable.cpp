@@ -1,15 +1,11 @@
 #include "ui/WindowTable.h"
 
-#include "graphics/GraphicsRegistry.h"
-#include "storage/DataStorage.h"
 #include "ui/FormWindow.h"
 
 namespace r50 {
 
-WindowTable::WindowTable(bool main, DataStorage* store, GraphicsRegistry* registry)
-    : main_(main ? 1 : 0),
-      store_(store != nullptr ? store : &dataStorage()),
-      registry_(registry != nullptr ? registry : &graphicsRegistry()) {}
+WindowTable::WindowTable(DataStorage& store, GraphicsRegistry& registry, bool main)
+    : main_(main ? 1 : 0), store_(store), registry_(registry) {}
 
 bool WindowTable::registerWindow(FormWindow& window) {
   Mutex::Guard guard(factoryLock_);

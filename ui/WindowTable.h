@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/Mutex.h"
+#include "ui/PageConfiguration.h"
 #include "ui/WindowHandle.h"
 
 namespace r50 {
@@ -10,20 +11,22 @@ namespace r50 {
 class DataStorage;
 class FormWindow;
 class GraphicsRegistry;
-class WindowServices;
 
 // Where every window is registered, and the carrier of the interface's start-up: when the group
 // manager reports the graphics layer, the settings store and itself present, the table loads the
-// toolkit's images, makes sure the stored page configuration holds its defaults and asks the
-// group manager to start the interface.
+// toolkit's images, makes sure the stored page configuration holds the defaults it was handed and
+// asks the group manager to start the interface.
 //
 // The table hands out window handles but does not keep the windows alive: the group manager's
 // handle owns a window, and a window closed and freed simply leaves its serial unused.
 class WindowTable {
  public:
   // The table that carries the start-up is the main one; on any other the start-up operations
-  // do nothing. The store and registry default to the device's own.
-  explicit WindowTable(bool main = true, DataStorage* store = nullptr, GraphicsRegistry* registry = nullptr);
+  // do nothing. The start-up writes the page configuration into `store` and the toolkit's
+  // images into `registry`.
+  WindowTable(DataStorage& store, GraphicsRegistry& registry, bool main = true);
+  // The default page configuration the start-up restores (the unit's, unit/).
+  void setDefaults(const DefaultConfiguration& defaults) { defaults_ = defaults; }
   WindowTable(const WindowTable&) = delete;
   WindowTable& operator=(const WindowTable&) = delete;
 
@@ -35,10 +38,6 @@ class WindowTable {
   // makes and registers a window.
   Mutex& lock() { return lock_; }
   Mutex& factoryLock() { return factoryLock_; }
-
-  // ---- The servers windows reach besides the group manager (null: none yet) ----
-  void setServices(WindowServices* services) { services_ = services; }
-  WindowServices* services() const { return services_; }
 
   // ---- Start-up (WindowTableStartup.cpp) ----
   // A server is known to be present: 10 Graphics (the toolkit images are loaded), 6 DataStorage,
@@ -54,11 +53,8 @@ class WindowTable {
   bool graphicsPresent() const { return graphicsPresent_ != 0; }
   bool storePresent() const { return storePresent_ != 0; }
   bool interfaceServerPresent() const { return interfaceServerPresent_ != 0; }
-  // False when the store could not take the whole default configuration at the last write: the
-  // group manager then shows the default layouts of PageConfiguration.h for what is missing.
+  // False when the store could not take the whole default configuration at the last write.
   bool configurationComplete() const { return configurationComplete_ != 0; }
-  DataStorage& store() const { return *store_; }
-  GraphicsRegistry& registry() const { return *registry_; }
 
  private:
   std::uint8_t main_ = 1;
@@ -70,9 +66,9 @@ class WindowTable {
   Mutex lock_;
   Mutex factoryLock_;
   std::uint32_t serial_ = 0;
-  WindowServices* services_ = nullptr;
-  DataStorage* store_;
-  GraphicsRegistry* registry_;
+  DataStorage& store_;
+  GraphicsRegistry& registry_;
+  DefaultConfiguration defaults_;
 };
 
 }  // namespace r50

@@ -35,13 +35,12 @@ void WindowTable::providerPresent(std::uint32_t component) {
 
 void WindowTable::loadToolkitImages() {
   if (main_ == 0) return;
-  r50::loadToolkitImages(*registry_);
+  r50::loadToolkitImages(registry_);
 }
 
 void WindowTable::writeDefaultConfiguration(bool rebuild) {
   if (main_ == 0) return;
-  DataStorage& store = *store_;
-  configurationComplete_ = r50::writeDefaultConfiguration(store, storedLanguage(store), rebuild) ? 1 : 0;
+  configurationComplete_ = r50::writeDefaultConfiguration(store_, defaults_, storedLanguage(store_), rebuild) ? 1 : 0;
 }
 
 }  // namespace r50

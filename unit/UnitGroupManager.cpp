@@ -4,19 +4,22 @@
 #include <cstdint>
 
 #include "graphics/Canvas.h"
+#include "graphics/GraphicsRegistry.h"
 #include "kernel/Kernel.h"
 #include "servers/BatteryPort.h"
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
 #include "servers/MenuServer.h"
-#include "servers/MenuServerPort.h"
 #include "servers/ModeServer.h"
 #include "servers/WindowTablePort.h"
+#include "services/Alarms.h"
 #include "services/Audio.h"
 #include "services/EventGenerator.h"
+#include "sonar/SonarEngine.h"
+#include "storage/DataStorage.h"
 #include "ui/WindowFactory.h"
+#include "unit/DefaultConfiguration.h"
 #include "unit/WindowClasses.h"
-#include "ui/WindowServices.h"
 #include "ui/WindowTable.h"
 
 namespace r50 {
@@ -29,23 +32,18 @@ class EventGeneratorBattery final : public BatteryPort {
   bool batteryLow() override { return eventGenerator().batteryLow(); }
 };
 
-// What the windows need of the event generator: events and the one-shot timer that reaches the
-// windows as event 0.
-class EventGeneratorWindowServices final : public WindowServices {
- public:
-  void subscribe(EventSubscriber& window) override { eventGenerator().subscribe(window); }
-  void unsubscribe(EventSubscriber& window) override { eventGenerator().unsubscribe(window); }
-  void startOneShot(std::uint32_t ms, std::uint16_t tag) override {
-    EventGenerator& generator = eventGenerator();
-    generator.startOneShot(ms, tag, generator.ownQueue());
-  }
-  void cancelOneShot(std::uint16_t tag) override {
-    EventGenerator& generator = eventGenerator();
-    generator.cancel(tag, generator.ownQueue());
-  }
-  // The menu server opens no menu window yet: MENU opens nothing.
-  void openMenu(std::int32_t) override {}
-};
+// The services every window of the unit is handed.
+ScreenPorts unitScreenPorts() {
+  ScreenPorts ports;
+  ports.store = &dataStorage();
+  ports.graphics = &graphicsRegistry();
+  ports.events = &eventGenerator();
+  ports.sonar = &sonarEngine();
+  ports.menus = &menuServer();
+  ports.modes = &modeServer();
+  ports.alarms = &alarms();
+  return ports;
+}
 
 // The window table answers the manager's provider notices and writes the default page
 // configuration.
@@ -79,16 +77,6 @@ class ScreenWindowMaker final : public WindowMaker {
   SharedHandle<Canvas> canvas_;
 };
 
-// The page menu's items live in the menu server. No menu window is opened yet, so closing the
-// menus has nothing to close; pane resizing is not ended by it (the "Resize Window" item closes
-// the menus and then starts it).
-class ServerMenus final : public MenuServerPort {
- public:
-  void closeMenus() override {}
-  void clearExtraItems() override { menuServer().clearExtraItems(); }
-  void addExtraItem(const WindowIdentity& item, std::uint16_t tag) override { menuServer().addExtraItem(item, tag); }
-};
-
 void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
   GroupManagerClient::find().setSoundOptions(firstWord, secondWord);
 }
@@ -97,13 +85,12 @@ void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
 
 void unitGroupManagerEntry(void*) {
   static EventGeneratorBattery battery;
-  static EventGeneratorWindowServices windowServices;
-  static WindowTable table;
+  static WindowTable table(dataStorage(), graphicsRegistry());
   static WindowFactory factory(table, unitWindowClasses());
   static WindowTableStartup startup(table);
   static ScreenWindowMaker windows(factory);
-  static ServerMenus menus;
-  table.setServices(&windowServices);
+  table.setDefaults(unitDefaultConfiguration());
+  factory.setPorts(unitScreenPorts());
   audio().addSettingsListener(&tellGroupManager);
 
   GroupManager& manager = groupManager();
@@ -114,7 +101,7 @@ void unitGroupManagerEntry(void*) {
   ports.audio = &audio();
   ports.windowTable = &startup;
   ports.windows = &windows;
-  ports.menus = &menus;
+  ports.menus = &menuServer();
   ports.modes = &modeServer();
   ports.shell = &Kernel::instance().shell();
   groupManagerEntry(&ports);

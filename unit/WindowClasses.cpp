@@ -12,15 +12,20 @@ namespace r50 {
 
 namespace {
 
+// The class of one window identity (category and id).
+constexpr WindowClassRow one(const WindowIdentity& identity, SharedHandle<FormWindow> (*make)(const WindowArgs&)) {
+  return WindowClassRow{identity.category, identity.id, identity.id, make};
+}
+
 const WindowClassRow kUnitClasses[] = {
-    {0, 0, 0, &EmptyPage::make},
-    {0, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
-    {0, DepthBox::kId, DepthBox::kId, &DepthBox::make},
-    {0, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
-    {0, SoftwareUpdatePage::kIdentity.id, SoftwareUpdatePage::kIdentity.id, &SoftwareUpdatePage::make,
-     SoftwareUpdatePage::kLayouts},
-    {1, PagesSelector::kId, PagesSelector::kId, &PagesSelector::make},
-    {2, AlarmPopup::kId, AlarmPopup::kId, &AlarmPopup::make},
+    one(EmptyPage::kIdentity, &EmptyPage::make),
+    {WindowCategory::Page, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
+    {WindowCategory::Page, DepthBox::kId, DepthBox::kId, &DepthBox::make},
+    {WindowCategory::Page, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
+    {WindowCategory::Page, SoftwareUpdatePage::kIdentity.id, SoftwareUpdatePage::kIdentity.id,
+     &SoftwareUpdatePage::make, SoftwareUpdatePage::kLayouts},
+    one(PagesSelector::kIdentity, &PagesSelector::make),
+    one(AlarmPopup::kIdentity, &AlarmPopup::make),
 };
 
 }  // namespace

@@ -9,23 +9,24 @@
 #include "graphics/TextFlags.h"
 #include "graphics/strings/AlarmStrings.h"
 #include "graphics/strings/LanguageStrings.h"
-#include "pages/data/OverlayColumn.h"
 #include "pages/chart/ParameterBlock.h"
+#include "pages/data/OverlayColumn.h"
 #include "servers/KeyCode.h"
-#include "servers/MenuServer.h"
-#include "services/EventGenerator.h"
-#include "sonar/SonarEngine.h"
+#include "servers/MenuPort.h"
+#include "services/EventGeneratorMessages.h"
+#include "services/EventsPort.h"
+#include "sonar/SonarPort.h"
 #include "ui/MessageBox.h"
+#include "ui/PageConfiguration.h"
 
 namespace r50 {
 
 namespace {
 
-// Ping reports (2, once the views exist; 1 until then), the blink phase (1) and the automatic
-// range change (7), which also refreshes the page.
-constexpr std::uint32_t kEventsBeforeViews[] = {1, 1, 7};
-constexpr std::uint32_t kEventsWithViews[] = {2, 1, 7};
-constexpr std::uint32_t kRangeEvent = 7;
+// Ping reports (once the views exist; until then the blink phase in their place), the blink
+// phase and the automatic range change, which also refreshes the page.
+constexpr std::uint32_t kEventsBeforeViews[] = {EventBlink, EventBlink, EventRangeChanged};
+constexpr std::uint32_t kEventsWithViews[] = {EventPing, EventBlink, EventRangeChanged};
 
 constexpr FontId kTitleFont = 9;
 constexpr std::int32_t kTitleIcon = 189;
@@ -43,26 +44,35 @@ constexpr int kOffsetLead = 10;
 constexpr int kScaleRoom = 25;
 constexpr int kStripWidth = 28;
 
-// EXIT pressed this often in a row switches to this page of the page configuration.
+// EXIT pressed this often in a row switches to the "Glowplot" page of the sonar mode.
 constexpr int kExitsToGlowplot = 4;
-constexpr std::int32_t kGlowplotMode = 3;
-constexpr std::int32_t kGlowplotPage = 5;
 
 // Left and Right move the border between two panes by this much, and leave each pane at least
 // the limit wide.
 constexpr int kResizeStep = 5;
 constexpr int kResizeLimit = 80;
 
-// The items the chart adds to its page menu, in order, with their tags; "Resize Window" only
-// when its pane can be resized.
+// The items the chart adds to its page menu (menu item windows, by their ids), in order, with
+// their tags; "Resize Window" only when its pane can be resized.
 struct ChartMenuItem {
   std::uint32_t id;
   std::uint16_t tag;
 };
 constexpr std::uint32_t kResizeItem = 12;
 constexpr ChartMenuItem kChartMenuItems[] = {
-    {1007, 200}, {1008, 201}, {1009, 202}, {1010, 203}, {1011, 204}, {1012, 205}, {1013, 206},
-    {1014, 207}, {1006, 208}, {kResizeItem, 210}, {11, 209}, {1004, 211}, {1020, 212},
+    {1007, 200},         // Sensitivity
+    {1008, 201},         // Auto Sensitivity
+    {1009, 202},         // Tintmark
+    {1010, 203},         // Depth Range
+    {1011, 204},         // Auto Depth Range
+    {1012, 205},         // Upper And Lower Limits
+    {1013, 206},         // Stop Chart
+    {1014, 207},         // Chart Speed
+    {1006, 208},         // Depth Cursor
+    {kResizeItem, 210},  // Resize Window
+    {11, 209},           // Overlay Data
+    {1004, 211},         // Sonar Features
+    {1020, 212},         // Ping Speed
 };
 
 // Colours of the page (ColourIds).
@@ -88,11 +98,23 @@ ChartPage::ChartPage(const WindowArgs& args)
   setEvents(kEventsBeforeViews);
 }
 
-SharedHandle<FormWindow> ChartPage::make(const WindowArgs& args) { return makeShared<ChartPage>(args); }
+SharedHandle<FormWindow> ChartPage::make(const WindowArgs& args) {
+  const ScreenPorts& ports = args.ports;
+  if (ports.store == nullptr || ports.graphics == nullptr || ports.events == nullptr || ports.sonar == nullptr ||
+      ports.menus == nullptr) {
+    return {};
+  }
+  return makeShared<ChartPage>(args);
+}
+
+DataStorage& ChartPage::store() const { return *ports().store; }
+EventsPort& ChartPage::events() const { return *ports().events; }
+SonarPort& ChartPage::sonar() const { return *ports().sonar; }
+MenuPort& ChartPage::menus() const { return *ports().menus; }
 
 std::int16_t ChartPage::zoomInUse() const {
   if (data_.has(chart::ChartDataOptions::kZoneAdjust)) return 0;
-  if (id_ == 1003) return std::max<std::int16_t>(zoom_.step, 1);
+  if (id_ == kZoomAndRangeId) return std::max<std::int16_t>(zoom_.step, 1);
   return zoom_.step;
 }
 
@@ -112,7 +134,7 @@ float ChartPage::depthOfRow(int step, float row) const {
 // ---- Settings and views ----------------------------------------------------------------------
 
 void ChartPage::refresh() {
-  SonarEngine& engine = sonarEngine();
+  SonarPort& engine = sonar();
   options_ = engine.getSonarOptions();
   range_ = engine.getRange();
   if (!chart::usableRange(range_.rangeTop, range_.rangeBottom)) {
@@ -121,12 +143,13 @@ void ChartPage::refresh() {
   }
   simulator_ = engine.getSimulator();
   debug_ = engine.getDebugOptions();
-  data_ = chart::readChartDataOptions(static_cast<int>(id_ - kFirstId));
-  zoom_ = chart::readZoomState();
-  keel_ = chart::readKeelOffset();
-  unitFactor_ = chart::readDepthUnitFactor();
-  depthUnit_ = chart::readDepthUnit();
-  zone_ = chart::readZoneDepths();
+  DataStorage& settings = store();
+  data_ = chart::readChartDataOptions(settings, static_cast<int>(id_ - kFirstId));
+  zoom_ = chart::readZoomState(settings);
+  keel_ = chart::readKeelOffset(settings);
+  unitFactor_ = chart::readDepthUnitFactor(settings);
+  depthUnit_ = chart::readDepthUnit(settings);
+  zone_ = chart::readZoneDepths(settings);
   display_ = chart::displayRange(range_.rangeTop, range_.rangeBottom, keel_, unitFactor_);
 
   // The title: the page's name with the keel offset and the simulator, shortened to the room
@@ -145,7 +168,7 @@ void ChartPage::refresh() {
   }
   std::int16_t iconWidth = 0;
   std::int16_t iconHeight = 0;
-  if (graphicsRegistry().imageSize(0, kTitleIcon, iconWidth, iconHeight) != GraphicsOk) iconWidth = 0;
+  if (ports().graphics->imageSize(0, kTitleIcon, iconWidth, iconHeight) != GraphicsOk) iconWidth = 0;
   setTitle(chart::shortenTitle(title, kTitleFont, frame().x2 - frame().x1 + 1 - iconWidth - 10));
 
   viewHeight_ = static_cast<std::int16_t>(frame().y2 - frame().y1 + 1 - 16);
@@ -165,7 +188,7 @@ void ChartPage::releaseViews() {
 }
 
 void ChartPage::makeViews(bool keepBase) {
-  SonarEngine& engine = sonarEngine();
+  SonarPort& engine = sonar();
   const int w = frame().x2 - frame().x1 + 1;
   const int h = viewHeight_;
   int baseWidth = 0;
@@ -173,25 +196,25 @@ void ChartPage::makeViews(bool keepBase) {
   int zoomedStep = 0;
   int baseSlot = 0;
   switch (id_) {
-    case 1003:
+    case kZoomAndRangeId:
       baseWidth = w / 2 - 31;
       zoomedWidth = w / 2 - 3;
       zoomedStep = zoomInUse();
       baseSlot = 1;
       break;
-    case 1004:
+    case kRangeAndZoomId:
       baseWidth = w / 2 - 31;
       zoomedWidth = baseWidth;
       zoomedStep = zoom_.step;
       baseSlot = 0;
       break;
     default:
-      baseWidth = (id_ == 1002 || w < 160) ? w - 3 : w - 31;
+      baseWidth = (id_ == kNarrowChartId || w < 160) ? w - 3 : w - 31;
       zoomedWidth = baseWidth;
       zoomedStep = zoomInUse();
       break;
   }
-  const bool twoViews = id_ == 1003 || id_ == 1004;
+  const bool twoViews = id_ == kZoomAndRangeId || id_ == kRangeAndZoomId;
   // Old views go before new ones are made: the engine holds four at most.
   views_[0].reset();
   views_[1].reset();
@@ -219,13 +242,13 @@ void ChartPage::makeViews(bool keepBase) {
 
 void ChartPage::applyOffsets() {
   for (const SharedHandle<ChartView>& view : views_) {
-    if (view && !view->isBase()) sonarEngine().moveView(*view, engineTopRow(view->zoomStep()));
+    if (view && !view->isBase()) sonar().moveView(*view, engineTopRow(view->zoomStep()));
   }
 }
 
 void ChartPage::zoomTo(std::int16_t step) {
   zoom_.step = step;
-  chart::storeZoomState(zoom_);
+  chart::storeZoomState(store(), zoom_);
   makeViews(true);
   requestRedraw();
 }
@@ -241,7 +264,7 @@ void ChartPage::moveZoomWindow(int step, int rows) {
     if (s > step) offset = static_cast<std::int16_t>(std::min(std::max<int>(offset, moved << (s - step)), maxOffset(s)));
   }
   applyOffsets();
-  chart::storeZoomState(zoom_);
+  chart::storeZoomState(store(), zoom_);
   requestRedraw();
 }
 
@@ -254,12 +277,12 @@ void ChartPage::keyZoomIn(bool pressed) {
     refuseOnce();
     return;
   }
-  zoomTo(id_ == 1003 && step < 1 ? std::int16_t{1} : static_cast<std::int16_t>(step + 1));
+  zoomTo(id_ == kZoomAndRangeId && step < 1 ? std::int16_t{1} : static_cast<std::int16_t>(step + 1));
 }
 
 void ChartPage::keyZoomOut(bool pressed) {
   if (!pressed) return;
-  const std::int16_t lowest = id_ == 1003 ? 1 : 0;
+  const std::int16_t lowest = id_ == kZoomAndRangeId ? 1 : 0;
   if (!hasChart_ || zoom_.step <= lowest) {
     refuseOnce();
     return;
@@ -300,7 +323,7 @@ void ChartPage::upDown(bool pressed, int direction) {
     if (wanted != kept && step > 0) {
       moveZoomWindow(step, wanted - kept);
     } else {
-      chart::storeZoomState(zoom_);
+      chart::storeZoomState(store(), zoom_);
       requestRedraw();
     }
     return;
@@ -318,12 +341,12 @@ void ChartPage::resizeKey(bool pressed, int step) {
     clearKeyRefused();
     return;
   }
-  if (!menuServer().resizePanes(ownerQueue(), step, kResizeLimit)) refuseOnce();
+  if (!menus().resizePanes(ownerQueue(), step, kResizeLimit)) refuseOnce();
 }
 
 void ChartPage::keyLeft(bool pressed) {
   exitCount_ = 0;
-  if (menuServer().paneResize()) {
+  if (menus().paneResize()) {
     resizeKey(pressed, -kResizeStep);
     return;
   }
@@ -332,7 +355,7 @@ void ChartPage::keyLeft(bool pressed) {
 
 void ChartPage::keyRight(bool pressed) {
   exitCount_ = 0;
-  if (menuServer().paneResize()) {
+  if (menus().paneResize()) {
     resizeKey(pressed, kResizeStep);
     return;
   }
@@ -342,9 +365,9 @@ void ChartPage::keyRight(bool pressed) {
 // While the border moves, ENT or EXIT let go of ends the moving (and takes the arrows away); their
 // presses do nothing. True when the key was taken so.
 bool ChartPage::endResizeKey(bool pressed) {
-  if (!menuServer().paneResize()) return false;
+  if (!menus().paneResize()) return false;
   if (!pressed) {
-    menuServer().setPaneResize(false);
+    menus().setPaneResize(false);
     requestRedraw();
   }
   return true;
@@ -356,10 +379,10 @@ void ChartPage::keyEnter(bool pressed) {
 }
 
 void ChartPage::addMenuItems() {
-  const bool resizable = menuServer().canResize(frame().x2 - frame().x1 + 1, ownerQueue());
+  const bool resizable = menus().canResize(frame().x2 - frame().x1 + 1, ownerQueue());
   for (const ChartMenuItem& item : kChartMenuItems) {
     if (item.id == kResizeItem && !resizable) continue;
-    menuServer().addExtraItem(WindowIdentity{4, 8, item.id}, item.tag);
+    menus().addExtraItem(WindowIdentity{WindowCategory::MenuItem, kToolkitGroup, item.id}, item.tag);
   }
 }
 
@@ -367,14 +390,14 @@ void ChartPage::keyExit(bool pressed) {
   if (endResizeKey(pressed)) return;
   if (!pressed && zoom_.cursorShown != 0) {
     zoom_.cursorShown = 0;
-    chart::storeZoomState(zoom_);
+    chart::storeZoomState(store(), zoom_);
     requestRedraw();
     return;
   }
   // The fourth EXIT in a row shows the "Glowplot" page: the flasher beside a narrow chart.
   if (!pressed && ++exitCount_ >= kExitsToGlowplot) {
     exitCount_ = 0;
-    manager().setLayout(kGlowplotMode, kGlowplotPage);
+    manager().setLayout(kSonarModeGroup, kGlowplotPage);
   }
   FormWindow::keyExit(pressed);
 }
@@ -382,7 +405,7 @@ void ChartPage::keyExit(bool pressed) {
 void ChartPage::childResult(std::uint32_t value) {
   questionOpen_ = false;
   if (value != 1) return;  // "Yes" is the first button
-  SonarEngine& engine = sonarEngine();
+  SonarPort& engine = sonar();
   RangeRecord range = engine.getRange();
   range.autoDepthRange = 0;
   engine.setRange(range);
@@ -407,7 +430,7 @@ void ChartPage::afterActivate() {
 void ChartPage::deactivated() { releaseViews(); }
 
 void ChartPage::tick(std::uint32_t argument) {
-  if (argument == kRangeEvent) refresh();
+  if (argument == EventRangeChanged) refresh();
 }
 
 // ---- Zoom follow -----------------------------------------------------------------------------
@@ -427,7 +450,7 @@ void ChartPage::followDepth() {
   }
   if (!moved) return;
   applyOffsets();
-  chart::storeZoomState(zoom_);
+  chart::storeZoomState(store(), zoom_);
 }
 
 // ---- Paint -----------------------------------------------------------------------------------
@@ -453,18 +476,10 @@ ChartPage::Area ChartPage::areaOf(ChartAreaPlace place) const {
 
 void ChartPage::paint() {
   if (!canvasHandle()) return;
-  if (active()) {
-    eventGenerator().setActiveChartChannel(0);
-  } else {
-    exitCount_ = 0;
-  }
-  {
-    EventGenerator& events = eventGenerator();
-    Mutex::Guard guard(events.lock());
-    const SensorValue depth = events.primaryDepth();
-    depth_ = (depth.value + keel_) * unitFactor_;
-    depthValid_ = depth.valid != 0;
-  }
+  if (!active()) exitCount_ = 0;
+  const SensorReadings now = events().readings();
+  depth_ = (now.primaryDepth.value + keel_) * unitFactor_;
+  depthValid_ = now.primaryDepth.valid != 0;
   drawFrame(true);
   if (range_.autoDepthRange != 0) followDepth();
   Canvas& c = canvas();
@@ -483,10 +498,10 @@ void ChartPage::paint() {
   if (debug_.showParameters()) {
     c.setColour(SlotText, kScaleText);
     c.setColour(SlotHalo, kHalo);
-    drawParameterBlock(c, frame().x1, frame().y1, sonarEngine());
+    drawParameterBlock(c, frame().x1, frame().y1, sonar().parameters());
   }
   const Rect& f = frame();
-  menuServer().drawResizeArrows(active(), eventGenerator().blinkOn(), f.x1, f.y1, f.x2 - f.x1 + 1, f.y2 - f.y1 + 1, c);
+  menus().drawResizeArrows(active(), now.blinkOn, f.x1, f.y1, f.x2 - f.x1 + 1, f.y2 - f.y1 + 1, c);
 }
 
 void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
@@ -505,7 +520,7 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
   int chartRight = area.right;
   if (row.bars) drawBars(area, zoomStep, chartRight);
 
-  const bool smallScale = id_ == 1002 || (id_ == 1003 && row.place == ChartAreaPlace::RightHalf);
+  const bool smallScale = id_ == kNarrowChartId || (id_ == kZoomAndRangeId && row.place == ChartAreaPlace::RightHalf);
   const FontId fontA = smallScale ? 16 : zoomStep == 0 ? 19 : 17;
   const FontId fontB = smallScale ? 16 : zoomStep == 0 ? 16 : 17;
   const int scaleWidth = std::max(chart::textWidth(fontA, String::fromInt32(roundNearest(display_.bottom))),
@@ -520,7 +535,7 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
     const int room = chartRight - area.left + 1;
     const int width = view->visibleWidth();
     const int viewRight = width + kScaleRoom <= room ? chartRight - kScaleRoom : chartRight;
-    sonarEngine().drawView(*view, c, viewRight - width + 1, chartTop);
+    sonar().drawView(*view, c, viewRight - width + 1, chartTop);
     topRow = view->isBase() ? 0 : view->topRow();
     viewRows = std::min(rows, static_cast<int>(view->visibleHeight()));
   } else {
@@ -561,7 +576,7 @@ void ChartPage::drawArea(const ChartAreaRow& row, const Area& area) {
 
   if (row.overlays != ChartAreaOverlays::None) {
     c.setClip(area.left, chartTop, chartRight, area.bottom);
-    drawChartOverlays(c, area.left, area.top, row.overlays == ChartAreaOverlays::WithDepth,
+    drawChartOverlays(c, store(), events(), area.left, area.top, row.overlays == ChartAreaOverlays::WithDepth,
                       row.place != ChartAreaPlace::Full, static_cast<int>(language()));
   }
   c.setClip(frame());
@@ -674,12 +689,7 @@ void ChartPage::drawBars(const Area& area, int zoomStep, int& chartRight) {
 }
 
 void ChartPage::drawStrip(int right, int width, int chartTop, int rows, int zoomStep, int topRow) {
-  SharedHandle<ColumnDataMessage> column;
-  {
-    EventGenerator& events = eventGenerator();
-    Mutex::Guard guard(events.lock());
-    column = events.latestColumn();
-  }
+  const SharedHandle<ColumnDataMessage> column = events().latestColumn();
   if (!column || !column->samples || column->sampleCount == 0 || viewHeight_ <= 0) return;
   if (roundNearest(column->rangeTop) != roundNearest(range_.rangeTop) ||
       roundNearest(column->rangeBottom) != roundNearest(range_.rangeBottom)) {
@@ -710,7 +720,7 @@ void ChartPage::drawScale(int x, int chartTop, int rows, int zoomStep, int topRo
   const float windowTop = depthOfRow(zoomStep, static_cast<float>(topRow));
   const float windowBottom = std::min(display_.bottom, windowTop + static_cast<float>(rows - 1) / rowsPerUnit);
   auto rowOf = [&](float depth) { return chartTop + roundNearest((depth - windowTop) * rowsPerUnit); };
-  const bool smallScale = id_ == 1002;
+  const bool smallScale = id_ == kNarrowChartId;
   const FontId fontA = smallScale ? 16 : zoomStep == 0 ? 19 : 17;
   const FontId fontB = smallScale ? 16 : zoomStep == 0 ? 16 : 17;
   const int width = std::max(chart::textWidth(fontA, String::fromInt32(roundNearest(display_.bottom))),

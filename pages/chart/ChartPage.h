@@ -12,6 +12,11 @@
 
 namespace r50 {
 
+class DataStorage;
+class EventsPort;
+class MenuPort;
+class SonarPort;
+
 // Where a chart area lies on the page and what it shows.
 enum class ChartAreaPlace : std::uint8_t { Full, LeftHalf, RightHalf };
 // Which zoom step an area shows: the step in use, none, or the stored step.
@@ -30,29 +35,28 @@ struct ChartAreaRow {
   ChartAreaOverlays overlays;
 };
 
-// The chart areas of the five chart pages, in drawing order.
-inline constexpr ChartAreaRow kChartAreas[] = {
-    {1000, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true, ChartAreaOverlays::WithDepth},
-    {1001, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true, ChartAreaOverlays::WithDepth},
-    {1002, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, false, false, false, ChartAreaOverlays::None},
-    {1003, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::InUse, false, false, true, ChartAreaOverlays::WithDepth},
-    {1003, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::None, true, true, false, ChartAreaOverlays::None},
-    {1004, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::None, true, false, true, ChartAreaOverlays::WithDepth},
-    {1004, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::Stored, true, true, false, ChartAreaOverlays::WithoutDepth},
-};
-
 // The sonar chart page {0, 8, 1000..1004}: the echoes of the sonar engine's chart views scrolling
 // right to left over a depth scale, with the amplitude of the newest ping beside the scale, the
 // zoom bar, and ZIN/ZOUT and Up/Down to zoom and move the zoomed window. Its views are made by
 // the sonar engine when the page is refreshed and let go when it is deactivated.
 class ChartPage final : public FormWindow {
  public:
-  static constexpr std::uint32_t kFirstId = 1000;
-  static constexpr std::uint32_t kLastId = 1004;
+  // The five chart pages: the chart beside the data boxes of the "Digital Data" page, the full
+  // chart, the narrow chart beside the flasher, the zoomed chart beside the whole range, and the
+  // whole range beside a zoomed window of it.
+  static constexpr std::uint32_t kDataChartId = 1000;
+  static constexpr std::uint32_t kFullChartId = 1001;
+  static constexpr std::uint32_t kNarrowChartId = 1002;
+  static constexpr std::uint32_t kZoomAndRangeId = 1003;
+  static constexpr std::uint32_t kRangeAndZoomId = 1004;
+  static constexpr std::uint32_t kFirstId = kDataChartId;
+  static constexpr std::uint32_t kLastId = kRangeAndZoomId;
   static constexpr std::int16_t kMinAcceleration = 4;
   static constexpr std::int16_t kMaxAcceleration = 80;
 
   explicit ChartPage(const WindowArgs& args);
+  // Nothing without the settings store, the graphics registry, the event generator, the sonar
+  // engine and the menu server among the ports.
   static SharedHandle<FormWindow> make(const WindowArgs& args);
 
   void childResult(std::uint32_t value) override;
@@ -79,14 +83,19 @@ class ChartPage final : public FormWindow {
   const SharedHandle<ChartView>& view(int index) const { return views_[static_cast<std::size_t>(index & 1)]; }
   const SharedHandle<ChartView>& baseView() const { return base_; }
   std::int16_t acceleration() const { return acceleration_; }
-  // The zoom step the first view shows: the stored one, at least 1 on 1003, 0 while the zone
-  // alarm is being adjusted.
+  // The zoom step the first view shows: the stored one, at least 1 on the zoomed chart beside
+  // the whole range, 0 while the zone alarm is being adjusted.
   std::int16_t zoomInUse() const;
 
  private:
   struct Area {
     int left, top, right, bottom;
   };
+
+  DataStorage& store() const;
+  EventsPort& events() const;
+  SonarPort& sonar() const;
+  MenuPort& menus() const;
 
   void makeViews(bool keepBase);
   void releaseViews();
@@ -132,6 +141,21 @@ class ChartPage final : public FormWindow {
   chart::ZoomState zoom_;
   SharedHandle<ChartView> base_;
   std::array<SharedHandle<ChartView>, 2> views_;
+};
+
+// The chart areas of the five chart pages, in drawing order.
+inline constexpr ChartAreaRow kChartAreas[] = {
+    {ChartPage::kDataChartId, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true, ChartAreaOverlays::WithDepth},
+    {ChartPage::kFullChartId, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, true, true, true, ChartAreaOverlays::WithDepth},
+    {ChartPage::kNarrowChartId, ChartAreaPlace::Full, 0, ChartAreaZoom::InUse, false, false, false, ChartAreaOverlays::None},
+    {ChartPage::kZoomAndRangeId, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::InUse, false, false, true,
+     ChartAreaOverlays::WithDepth},
+    {ChartPage::kZoomAndRangeId, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::None, true, true, false,
+     ChartAreaOverlays::None},
+    {ChartPage::kRangeAndZoomId, ChartAreaPlace::LeftHalf, 0, ChartAreaZoom::None, true, false, true,
+     ChartAreaOverlays::WithDepth},
+    {ChartPage::kRangeAndZoomId, ChartAreaPlace::RightHalf, 1, ChartAreaZoom::Stored, true, true, false,
+     ChartAreaOverlays::WithoutDepth},
 };
 
 }  // namespace r50

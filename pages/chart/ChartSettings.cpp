@@ -18,9 +18,9 @@ constexpr std::size_t kZoomBytes = 13;
 constexpr std::size_t kOptionBytes = 8;
 
 // The record's bytes; fewer than asked for when it is missing or short.
-std::size_t readBytes(int record, int slot, std::uint8_t* out, std::size_t length) {
+std::size_t readBytes(DataStorage& store, int record, int slot, std::uint8_t* out, std::size_t length) {
   SharedArray<std::uint8_t> bytes;
-  if (dataStorage().read(record, slot, bytes) != StorageOk || !bytes) return 0;
+  if (store.read(record, slot, bytes) != StorageOk || !bytes) return 0;
   const std::size_t n = std::min(length, bytes.size());
   std::memcpy(out, bytes.data(), n);
   return n;
@@ -42,10 +42,10 @@ void putU32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-ZoomState readZoomState() {
+ZoomState readZoomState(DataStorage& store) {
   std::uint8_t bytes[kZoomBytes];
   ZoomState state;
-  if (readBytes(ZoomState::kRecord, 0, bytes, sizeof bytes) != sizeof bytes) return state;
+  if (readBytes(store, ZoomState::kRecord, 0, bytes, sizeof bytes) != sizeof bytes) return state;
   state.step = std::clamp<std::int16_t>(i16At(bytes), 0, ZoomState::kMaxStep);
   state.cursorShown = bytes[2] != 0 ? 1 : 0;
   state.cursorRow = std::max<std::int16_t>(i16At(bytes + 3), 0);
@@ -55,7 +55,7 @@ ZoomState readZoomState() {
   return state;
 }
 
-void storeZoomState(const ZoomState& state) {
+void storeZoomState(DataStorage& store, const ZoomState& state) {
   std::uint8_t bytes[kZoomBytes];
   putU16(bytes, static_cast<std::uint16_t>(state.step));
   bytes[2] = state.cursorShown;
@@ -63,28 +63,28 @@ void storeZoomState(const ZoomState& state) {
   for (int s = 0; s < ZoomState::kSteps; ++s) {
     putU16(bytes + 5 + 2 * s, static_cast<std::uint16_t>(state.offsets[static_cast<std::size_t>(s)]));
   }
-  dataStorage().store(ZoomState::kRecord, 0, bytes, sizeof bytes);
+  store.store(ZoomState::kRecord, 0, bytes, sizeof bytes);
 }
 
-ChartDataOptions readChartDataOptions(int slot) {
+ChartDataOptions readChartDataOptions(DataStorage& store, int slot) {
   std::uint8_t bytes[kOptionBytes];
   ChartDataOptions options;
-  if (readBytes(ChartDataOptions::kRecord, slot, bytes, sizeof bytes) != sizeof bytes) return options;
+  if (readBytes(store, ChartDataOptions::kRecord, slot, bytes, sizeof bytes) != sizeof bytes) return options;
   options.depthSize = std::min<std::uint32_t>(u32At(bytes), 3);
   options.flags = u32At(bytes + 4) & ChartDataOptions::kFlagMask;
   return options;
 }
 
-void storeChartDataOptions(int slot, const ChartDataOptions& options) {
+void storeChartDataOptions(DataStorage& store, int slot, const ChartDataOptions& options) {
   std::uint8_t bytes[kOptionBytes];
   putU32(bytes, options.depthSize);
   putU32(bytes + 4, options.flags);
-  dataStorage().store(ChartDataOptions::kRecord, slot, bytes, sizeof bytes);
+  store.store(ChartDataOptions::kRecord, slot, bytes, sizeof bytes);
 }
 
-float readKeelOffset() {
+float readKeelOffset(DataStorage& store) {
   std::uint8_t bytes[4];
-  if (readBytes(kOffsetRecord, 0, bytes, sizeof bytes) != sizeof bytes) return 0.0f;
+  if (readBytes(store, kOffsetRecord, 0, bytes, sizeof bytes) != sizeof bytes) return 0.0f;
   float keel = 0.0f;
   const std::uint32_t raw = u32At(bytes);
   std::memcpy(&keel, &raw, sizeof keel);
@@ -92,11 +92,11 @@ float readKeelOffset() {
   return std::isfinite(keel) && std::fabs(keel) < 100.0f ? keel : 0.0f;
 }
 
-ZoneDepths readZoneDepths() {
+ZoneDepths readZoneDepths(DataStorage& store) {
   // A flags byte, then the shallow, deep, zone upper and zone lower depths.
   std::uint8_t bytes[17];
   ZoneDepths zone;
-  if (readBytes(kAlarmRecord, 0, bytes, sizeof bytes) != sizeof bytes) return zone;
+  if (readBytes(store, kAlarmRecord, 0, bytes, sizeof bytes) != sizeof bytes) return zone;
   float upper = 0.0f;
   float lower = 0.0f;
   const std::uint32_t rawUpper = u32At(bytes + 9);
@@ -110,10 +110,10 @@ ZoneDepths readZoneDepths() {
   return zone;
 }
 
-int readDepthUnit() { return readUnitsRecord().depth; }
+int readDepthUnit(DataStorage& store) { return readUnitsRecord(store).depth; }
 
-bool readFahrenheit() { return readUnitsRecord().fahrenheit(); }
+bool readFahrenheit(DataStorage& store) { return readUnitsRecord(store).fahrenheit(); }
 
-float readDepthUnitFactor() { return readUnitsRecord().depthFactor(); }
+float readDepthUnitFactor(DataStorage& store) { return readUnitsRecord(store).depthFactor(); }
 
 }  // namespace r50::chart

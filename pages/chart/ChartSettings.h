@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+namespace r50 {
+class DataStorage;
+}
+
 namespace r50::chart {
 
 // Settings record 14, slot 0: how the chart pages zoom. The offsets are the first zoomed row of
@@ -33,29 +37,29 @@ struct ChartDataOptions {
   friend bool operator==(const ChartDataOptions&, const ChartDataOptions&) = default;
 };
 
-// Read from and written to the settings store. Every field read is clamped to its range (the
-// offsets to 0 and more: their upper limit depends on the view height); a record that is missing
-// or short gives the defaults.
-ZoomState readZoomState();
-void storeZoomState(const ZoomState& state);
-ChartDataOptions readChartDataOptions(int slot);
-void storeChartDataOptions(int slot, const ChartDataOptions& options);
+// Read from and written to the settings store handed in. Every field read is clamped to its range
+// (the offsets to 0 and more: their upper limit depends on the view height); a record that is
+// missing or short gives the defaults.
+ZoomState readZoomState(DataStorage& store);
+void storeZoomState(DataStorage& store, const ZoomState& state);
+ChartDataOptions readChartDataOptions(DataStorage& store, int slot);
+void storeChartDataOptions(DataStorage& store, int slot, const ChartDataOptions& options);
 
 // The keel offset of settings record 10 (feet) and the depth unit factor of the units record 4
 // (display units per foot).
-float readKeelOffset();
-float readDepthUnitFactor();
+float readKeelOffset(DataStorage& store);
+float readDepthUnitFactor(DataStorage& store);
 // The zone alarm's upper and lower depths (feet) of the alarm settings, record 9; 20 and 40 when
 // the record is missing or its depths are not usable.
 struct ZoneDepths {
   float upper = 20.0f;
   float lower = 40.0f;
 };
-ZoneDepths readZoneDepths();
+ZoneDepths readZoneDepths(DataStorage& store);
 
 // The units record's depth choice (0 feet, 1 fathoms, 2 metres) and whether temperatures are
 // shown in Fahrenheit (readUnitsRecord of pages/data/UnitsRecord.h).
-int readDepthUnit();
-bool readFahrenheit();
+int readDepthUnit(DataStorage& store);
+bool readFahrenheit(DataStorage& store);
 
 }  // namespace r50::chart

@@ -7,14 +7,15 @@
 #include "graphics/strings/LanguageStrings.h"
 #include "pages/chart/ChartDisplay.h"
 #include "pages/chart/ChartSettings.h"
-#include "services/EventGenerator.h"
+#include "services/EventGeneratorMessages.h"
+#include "services/EventsPort.h"
 
 namespace r50 {
 
 namespace {
 
 // Ping reports (a new depth comes with each), the blink phase, and the range change.
-constexpr std::uint32_t kEvents[] = {2, 1, 7};
+constexpr std::uint32_t kEvents[] = {EventPing, EventBlink, EventRangeChanged};
 constexpr FontId kValueFont = 19;
 constexpr FontId kUnitFont = 3;
 constexpr FontId kTemperatureFont = 10;
@@ -30,31 +31,29 @@ DepthBox::DepthBox(const WindowArgs& args)
   setTitle(strings::kDepth.text(static_cast<int>(args.language)));
 }
 
-SharedHandle<FormWindow> DepthBox::make(const WindowArgs& args) { return makeShared<DepthBox>(args); }
+SharedHandle<FormWindow> DepthBox::make(const WindowArgs& args) {
+  if (args.ports.store == nullptr || args.ports.events == nullptr) return {};
+  return makeShared<DepthBox>(args);
+}
 
 void DepthBox::refresh() {
-  keel_ = chart::readKeelOffset();
-  depthUnit_ = chart::readDepthUnit();
-  unitFactor_ = chart::readDepthUnitFactor();
-  fahrenheit_ = chart::readFahrenheit();
+  DataStorage& store = *ports().store;
+  keel_ = chart::readKeelOffset(store);
+  depthUnit_ = chart::readDepthUnit(store);
+  unitFactor_ = chart::readDepthUnitFactor(store);
+  fahrenheit_ = chart::readFahrenheit(store);
 }
 
 void DepthBox::tick(std::uint32_t argument) {
-  if (argument == 7) refresh();
+  if (argument == EventRangeChanged) refresh();
 }
 
 void DepthBox::paint() {
   if (!canvasHandle()) return;
-  SensorValue depth;
-  SensorValue temperature;
-  bool blinkOn = false;
-  {
-    EventGenerator& events = eventGenerator();
-    Mutex::Guard guard(events.lock());
-    depth = events.primaryDepth();
-    temperature = events.triple()[0];
-    blinkOn = events.blinkOn();
-  }
+  const SensorReadings now = ports().events->readings();
+  const SensorValue& depth = now.primaryDepth;
+  const SensorValue& temperature = now.triple[0];
+  const bool blinkOn = now.blinkOn;
   drawFrame(true);
   Canvas& c = canvas();
   const Rect& f = frame();

@@ -15,6 +15,7 @@ class DepthBox final : public FormWindow {
   static constexpr std::uint32_t kId = 1005;
 
   explicit DepthBox(const WindowArgs& args);
+  // Nothing without the settings store and the event generator among the ports.
   static SharedHandle<FormWindow> make(const WindowArgs& args);
 
   void refresh() override;

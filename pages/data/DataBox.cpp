@@ -7,6 +7,7 @@
 #include "graphics/TextMeasure.h"
 #include "graphics/strings/DataStrings.h"
 #include "pages/data/UnitFormatter.h"
+#include "services/EventGeneratorMessages.h"
 
 namespace r50 {
 
@@ -14,7 +15,7 @@ namespace {
 
 // Ping reports (new values come with each) and the blink phase (also the voltage's pace: it is
 // taken once a second).
-constexpr std::uint32_t kEvents[] = {2, 1};
+constexpr std::uint32_t kEvents[] = {EventPing, EventBlink};
 constexpr ColourId kValueArea = 6;
 constexpr ColourId kText = 2;
 // The caption is fitted to the box width less this.
@@ -49,7 +50,9 @@ DataBox::DataBox(const WindowArgs& args)
 }
 
 SharedHandle<FormWindow> DataBox::make(const WindowArgs& args) {
-  if (dataItemOfBox(args.identity.id) == nullptr) return {};
+  if (dataItemOfBox(args.identity.id) == nullptr || args.ports.store == nullptr || args.ports.events == nullptr) {
+    return {};
+  }
   return makeShared<DataBox>(args);
 }
 
@@ -70,12 +73,12 @@ void DataBox::afterCreate() {
 }
 
 void DataBox::refresh() {
-  units_ = readUnitsRecord();
+  units_ = readUnitsRecord(*ports().store);
   unit_ = boxUnit(item_->kind, units_, static_cast<int>(language()));
 }
 
 void DataBox::paint() {
-  paintWith(readDataSnapshot());
+  paintWith(readDataSnapshot(*ports().events));
 }
 
 void DataBox::paintWith(const DataSnapshot& values) {

@@ -30,10 +30,12 @@ inline constexpr DataBoxStyle kDataBoxStyle{BoxSunken, 19, 3, 3};
 // validity (it is counted from the speed), and the voltage is always shown.
 class DataBox final : public FormWindow {
  public:
-  static constexpr std::uint32_t kFirstId = 2000;
-  static constexpr std::uint32_t kLastId = 2006;
+  static constexpr std::uint32_t kFirstId = DepthBoxId;
+  static constexpr std::uint32_t kLastId = VoltageBoxId;
 
   explicit DataBox(const WindowArgs& args);
+  // Nothing for an id that is no data box's, or without the settings store and the event
+  // generator among the ports.
   static SharedHandle<FormWindow> make(const WindowArgs& args);
 
   void afterCreate() override;

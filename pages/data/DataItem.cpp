@@ -2,21 +2,21 @@
 
 #include "graphics/strings/DataStrings.h"
 #include "graphics/strings/LanguageStrings.h"
-#include "services/EventGenerator.h"
+#include "services/EventsPort.h"
 
 namespace r50 {
 
 const std::array<DataItem, kDataItemCount> kDataItems = {{
-    {ItemDepth, &strings::kDepth, nullptr, 2000, UnitKind::Depth},
-    {ItemWaterSpeed, &strings::kWaterSpeed, &strings::kWaterSpeedShort, 2001, UnitKind::Speed},
-    {ItemWaterTemperature, &strings::kWaterTemperature, nullptr, 2003, UnitKind::Temperature},
-    {ItemTemperature2, &strings::kTemperature2, &strings::kTemperature2Short, 2004,
+    {ItemDepth, &strings::kDepth, nullptr, DepthBoxId, UnitKind::Depth},
+    {ItemWaterSpeed, &strings::kWaterSpeed, &strings::kWaterSpeedShort, WaterSpeedBoxId, UnitKind::Speed},
+    {ItemWaterTemperature, &strings::kWaterTemperature, nullptr, WaterTemperatureBoxId, UnitKind::Temperature},
+    {ItemTemperature2, &strings::kTemperature2, &strings::kTemperature2Short, Temperature2BoxId,
      UnitKind::Temperature},
-    {ItemTemperature3, &strings::kTemperature3, &strings::kTemperature3Short, 2005,
+    {ItemTemperature3, &strings::kTemperature3, &strings::kTemperature3Short, Temperature3BoxId,
      UnitKind::Temperature},
-    {ItemWaterDistance, &strings::kWaterDistance, &strings::kWaterDistanceShort, 2002,
+    {ItemWaterDistance, &strings::kWaterDistance, &strings::kWaterDistanceShort, WaterDistanceBoxId,
      UnitKind::Distance},
-    {ItemVoltage, &strings::kVoltage, nullptr, 2006, UnitKind::Voltage},
+    {ItemVoltage, &strings::kVoltage, nullptr, VoltageBoxId, UnitKind::Voltage},
 }};
 
 const DataItem* dataItem(int number) {
@@ -31,21 +31,19 @@ const DataItem* dataItemOfBox(std::uint32_t boxId) {
   return nullptr;
 }
 
-DataSnapshot readDataSnapshot() {
+DataSnapshot readDataSnapshot(EventsPort& events) {
   auto of = [](const SensorValue& sensor) { return DataValue{sensor.value, sensor.valid != 0}; };
+  const SensorReadings now = events.readings();
   DataSnapshot snapshot;
-  EventGenerator& events = eventGenerator();
-  Mutex::Guard guard(events.lock());
-  const std::array<SensorValue, 3> triple = events.triple();
-  snapshot.items[ItemDepth] = of(events.adjustedDepth());
-  snapshot.items[ItemWaterSpeed] = of(events.calibratedSpeed());
-  snapshot.items[ItemWaterTemperature] = of(triple[0]);
-  snapshot.items[ItemTemperature2] = of(triple[1]);
-  snapshot.items[ItemTemperature3] = of(triple[2]);
-  snapshot.items[ItemWaterDistance] = DataValue{events.tripDistance(), true};
-  snapshot.items[ItemVoltage] = DataValue{events.voltage() * 0.01, true};
-  snapshot.secondaryDepth = of(events.adjustedSecondaryDepth());
-  snapshot.blinkOn = events.blinkOn();
+  snapshot.items[ItemDepth] = of(now.adjustedDepth);
+  snapshot.items[ItemWaterSpeed] = of(now.calibratedSpeed);
+  snapshot.items[ItemWaterTemperature] = of(now.triple[0]);
+  snapshot.items[ItemTemperature2] = of(now.triple[1]);
+  snapshot.items[ItemTemperature3] = of(now.triple[2]);
+  snapshot.items[ItemWaterDistance] = DataValue{now.tripDistance, true};
+  snapshot.items[ItemVoltage] = DataValue{now.voltage * 0.01, true};
+  snapshot.secondaryDepth = of(now.adjustedSecondaryDepth);
+  snapshot.blinkOn = now.blinkOn;
   return snapshot;
 }
 

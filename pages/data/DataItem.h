@@ -7,6 +7,8 @@
 
 namespace r50 {
 
+class EventsPort;
+
 // How a value is converted and which unit it is shown in.
 enum class UnitKind : std::uint8_t {
   Distance = 0,       // nautical miles: mi, nm or km (a tiny one in ft or m where allowed)
@@ -28,6 +30,17 @@ enum DataItemNumber : std::uint16_t {
   ItemVoltage = 6,
 };
 inline constexpr int kDataItemCount = 7;
+
+// The data boxes {0, 8, id}, one for each item.
+enum DataBoxId : std::uint32_t {
+  DepthBoxId = 2000,
+  WaterSpeedBoxId = 2001,
+  WaterDistanceBoxId = 2002,
+  WaterTemperatureBoxId = 2003,
+  Temperature2BoxId = 2004,
+  Temperature3BoxId = 2005,
+  VoltageBoxId = 2006,
+};
 
 // One measured value a data box or an overlay line can show.
 struct DataItem {
@@ -63,6 +76,6 @@ struct DataSnapshot {
 
   const DataValue& operator[](int number) const { return items[static_cast<std::size_t>(number)]; }
 };
-DataSnapshot readDataSnapshot();
+DataSnapshot readDataSnapshot(EventsPort& events);
 
 }  // namespace r50

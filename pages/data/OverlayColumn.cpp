@@ -24,9 +24,8 @@ int OverlayColumn::draw(Canvas& canvas, int x, int y, const OverlaySet& set,
   return y;
 }
 
-void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool compact,
-                       int language) {
-  DataStorage& store = dataStorage();
+void drawChartOverlays(Canvas& canvas, DataStorage& store, EventsPort& events, int left, int top,
+                       bool withDepth, bool compact, int language) {
   const OverlaySet set = readOverlaySet(store, currentLayoutNumber(store));
   if (set.count == 0) return;
   OverlayColumn column;
@@ -34,7 +33,7 @@ void drawChartOverlays(Canvas& canvas, int left, int top, bool withDepth, bool c
   column.line.temperatureNamesOnly = compact;
   canvas.setColour(SlotText, kOverlayText);
   canvas.setColour(SlotHalo, kOverlayHalo);
-  column.draw(canvas, left + kInset, top + kInset, set, readDataSnapshot(), readUnitsRecord(),
+  column.draw(canvas, left + kInset, top + kInset, set, readDataSnapshot(events), readUnitsRecord(store),
               language);
 }
 

@@ -29,12 +29,12 @@ float UnitsRecord::depthFactor() const {
   }
 }
 
-UnitsRecord readUnitsRecord() {
+UnitsRecord readUnitsRecord(DataStorage& store) {
   SharedArray<std::uint8_t> bytes;
-  if (dataStorage().read(UnitsRecord::kRecord, 0, bytes) != StorageOk || !bytes ||
+  if (store.read(UnitsRecord::kRecord, 0, bytes) != StorageOk || !bytes ||
       bytes.size() < kValueBytes) {
     const UnitsRecord defaults;
-    storeUnitsRecord(defaults);
+    storeUnitsRecord(store, defaults);
     return defaults;
   }
   const std::uint8_t* p = bytes.data();
@@ -48,7 +48,7 @@ UnitsRecord readUnitsRecord() {
   return units;
 }
 
-void storeUnitsRecord(const UnitsRecord& units) {
+void storeUnitsRecord(DataStorage& store, const UnitsRecord& units) {
   std::uint8_t bytes[UnitsRecord::kBytes] = {};
   const std::uint16_t values[] = {units.speedDistance, units.second, units.third,
                                   units.temperature,   units.depth,  units.sixth};
@@ -56,7 +56,7 @@ void storeUnitsRecord(const UnitsRecord& units) {
     bytes[2 * i] = static_cast<std::uint8_t>(values[i]);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(values[i] >> 8);
   }
-  dataStorage().store(UnitsRecord::kRecord, 0, bytes, sizeof bytes);
+  store.store(UnitsRecord::kRecord, 0, bytes, sizeof bytes);
 }
 
 }  // namespace r50

@@ -4,6 +4,8 @@
 
 namespace r50 {
 
+class DataStorage;
+
 // Settings record 4, slot 0: the units the user chose, six u16 followed by ten reserved u16 of 0.
 // Every page that shows a measured value takes its units from here.
 struct UnitsRecord {
@@ -31,7 +33,7 @@ struct UnitsRecord {
 // The stored units, each choice clamped to its range (a damaged 7 shows as metric, not as
 // garbage). A record that is missing or too short to read is replaced by the default (all 0 but
 // the sixth value, 1), which is stored at once.
-UnitsRecord readUnitsRecord();
-void storeUnitsRecord(const UnitsRecord& units);
+UnitsRecord readUnitsRecord(DataStorage& store);
+void storeUnitsRecord(DataStorage& store, const UnitsRecord& units);
 
 }  // namespace r50

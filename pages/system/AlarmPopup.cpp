@@ -6,7 +6,7 @@
 #include "graphics/TextFlags.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/strings/AlarmStrings.h"
-#include "services/Alarms.h"
+#include "services/AlarmsPort.h"
 
 namespace r50 {
 
@@ -23,8 +23,8 @@ constexpr int kTitleBottom = 16;
 AlarmPopup::AlarmPopup(const WindowArgs& args)
     : FormWindow(args, 0, 0, kMinTextWidth + kExtraWidth, kExtraHeight, true) {
   setTitle(strings::kAlarmTitle.text(static_cast<int>(args.language)));
-  Alarms::Shown shown;
-  hasAlarm_ = alarms().head(shown);
+  AlarmShown shown;
+  hasAlarm_ = ports().alarms->head(shown);
   if (!hasAlarm_) return;
   sequence_ = shown.sequence;
   TextSize size;
@@ -33,7 +33,10 @@ AlarmPopup::AlarmPopup(const WindowArgs& args)
   place(0, 0, std::max(size.width, kMinTextWidth) + kExtraWidth, size.height + kExtraHeight, true);
 }
 
-SharedHandle<FormWindow> AlarmPopup::make(const WindowArgs& args) { return makeShared<AlarmPopup>(args); }
+SharedHandle<FormWindow> AlarmPopup::make(const WindowArgs& args) {
+  if (args.ports.alarms == nullptr) return {};
+  return makeShared<AlarmPopup>(args);
+}
 
 // A pop-up with nothing to show closes; one whose text could not be laid out ends its alarm
 // instead of showing it.
@@ -69,7 +72,7 @@ void AlarmPopup::dismiss() {
   requestClose();
   if (dismissed_ || !hasAlarm_) return;
   dismissed_ = true;
-  alarms().dismiss(sequence_);
+  ports().alarms->dismiss(sequence_);
 }
 
 }  // namespace r50

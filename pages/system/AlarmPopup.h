@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/String.h"
+#include "servers/WindowIds.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowFactory.h"
 
@@ -13,14 +14,16 @@ namespace r50 {
 // asks the group manager to open it whenever a new head with a text arrives (the manager then
 // replaces the old pop-up) and to close it when no such head is left. The pop-up takes the head
 // as it is when the window is made and remembers its sequence number: closing the pop-up (EXIT
-// or ENT) ends exactly that alarm. A text that cannot be laid out ends the alarm at once.
+// or ENT) ends exactly that alarm. A text that cannot be laid out ends the alarm at once. The
+// pop-up reads and ends the alarm through the alarm list's port.
 class AlarmPopup final : public FormWindow {
  public:
-  static constexpr std::uint32_t kId = 0;
+  static constexpr WindowIdentity kIdentity = WindowIds::AlarmPopup;
   static constexpr int kWrapWidth = 221;
   static constexpr FontId kTextFont = 11;
 
   explicit AlarmPopup(const WindowArgs& args);
+  // Nothing without the alarm list among the ports.
   static SharedHandle<FormWindow> make(const WindowArgs& args);
 
   // What the pop-up shows (the wrapped text) and for which alarm.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "servers/WindowIds.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowFactory.h"
 
@@ -9,6 +10,8 @@ namespace r50 {
 // inside it.
 class EmptyPage final : public FormWindow {
  public:
+  static constexpr WindowIdentity kIdentity = WindowIds::EmptyPane;
+
   explicit EmptyPage(const WindowArgs& args);
   static SharedHandle<FormWindow> make(const WindowArgs& args);
   void paint() override;

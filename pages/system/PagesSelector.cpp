@@ -4,10 +4,9 @@
 #include "graphics/HintBox.h"
 #include "graphics/TextFlags.h"
 #include "graphics/strings/LanguageStrings.h"
-#include "servers/MenuServer.h"
+#include "servers/MenuPort.h"
 #include "servers/PaneElement.h"
 #include "storage/DataStorage.h"
-#include "ui/WindowTable.h"
 
 namespace r50 {
 
@@ -26,18 +25,15 @@ constexpr std::uint32_t kChosenInactiveFlags = TextAboveDescent | TextColourSlot
 PagesSelector::PagesSelector(const WindowArgs& args)
     : FormWindow(args, 0, kTop, 0, kExtraHeight, false) {
   // Choosing another page ends the moving of a pane border.
-  menuServer().setPaneResize(false);
+  ports().menus->setPaneResize(false);
   selectStored();
 }
 
 SharedHandle<FormWindow> PagesSelector::make(const WindowArgs& args) {
+  if (args.ports.store == nullptr || args.ports.modes == nullptr || args.ports.menus == nullptr) return {};
   SharedHandle<PagesSelector> selector = makeShared<PagesSelector>(args);
   if (!selector || !selector->page_) return {};
   return selector;
-}
-
-DataStorage& PagesSelector::store() const {
-  return windowTable() != nullptr ? windowTable()->store() : dataStorage();
 }
 
 std::int64_t PagesSelector::lastShown(std::uint32_t modeId) const {
@@ -49,8 +45,8 @@ std::int64_t PagesSelector::lastShown(std::uint32_t modeId) const {
 bool PagesSelector::selectStored() {
   std::int64_t mode = store().currentGroup();
   // A current group that is not a mode: the first mode, with the page last shown in it.
-  if (mode < 0 || !modeServer().findMode(static_cast<std::uint32_t>(mode))) {
-    const SharedHandle<ModeServer::ModeEntry> first = modeServer().nextMode(nullptr);
+  if (mode < 0 || !catalogue().findMode(static_cast<std::uint32_t>(mode))) {
+    const SharedHandle<ModeServer::ModeEntry> first = catalogue().nextMode(nullptr);
     if (!first) return select(-1, -1);
     mode = first->id;
   }
@@ -58,7 +54,7 @@ bool PagesSelector::selectStored() {
 }
 
 bool PagesSelector::select(std::int64_t modeId, std::int64_t pageId) {
-  ModeServer& modes = modeServer();
+  ModeServer& modes = catalogue();
   mode_ = modeId >= 0 ? modes.findMode(static_cast<std::uint32_t>(modeId)) : SharedHandle<ModeServer::ModeEntry>();
   if (!mode_) mode_ = modes.nextMode(nullptr);
   page_.reset();
@@ -94,7 +90,7 @@ void PagesSelector::stepPage(bool forward, bool pressed) {
     refuseOnce();
     return;
   }
-  ModeServer& modes = modeServer();
+  ModeServer& modes = catalogue();
   SharedHandle<ModeServer::PageEntry> next = forward ? modes.nextPage(*mode_, page_.get())
                                                      : modes.previousPage(*mode_, page_.get());
   // Past either end the list starts again from the other.
@@ -109,7 +105,7 @@ void PagesSelector::stepPage(bool forward, bool pressed) {
 
 void PagesSelector::stepMode(bool forward, bool pressed) {
   if (!pressed) return;
-  ModeServer& modes = modeServer();
+  ModeServer& modes = catalogue();
   SharedHandle<ModeServer::ModeEntry> next = mode_;
   // A mode without pages has nothing to show: it is stepped over. The walk ends at the latest
   // back at the mode it started from.
@@ -246,7 +242,7 @@ void PagesSelector::paint() {
   if (!canvasHandle() || !mode_ || !page_) return;
   Canvas& c = canvas();
   const Rect& f = frame();
-  ModeServer& modes = modeServer();
+  ModeServer& modes = catalogue();
   c.setClip(f);
   c.setFont(ModeServer::modeFont(language()));
 

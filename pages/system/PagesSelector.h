@@ -6,6 +6,7 @@
 #include "foundation/SharedHandle.h"
 #include "servers/KeyCode.h"
 #include "servers/ModeServer.h"
+#include "servers/WindowIds.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowFactory.h"
 
@@ -22,13 +23,15 @@ class DataStorage;
 //
 // The selector's width is the catalogue's, its height follows the page count of the mode shown.
 // With no mode, or a current mode without pages, there is nothing to choose: no window is made.
+// It reads the stored configuration and the mode server's catalogue, and ends the moving of a
+// pane border at the menu server.
 //
 // Three presses of the zoom keys in a row (ZOUT, ZIN, ZOUT) are the service door: the selector
 // closes and opens the sonar debug page {1, 8, 1014}. The zoom keys are taken by the selector,
 // never refused.
 class PagesSelector final : public FormWindow {
  public:
-  static constexpr std::uint32_t kId = 1;
+  static constexpr WindowIdentity kIdentity = WindowIds::PagesSelector;
   static constexpr std::int16_t kTop = 68;
   // Height of the tab row and the panel's frame around the page rows.
   static constexpr std::int16_t kExtraHeight = 38;
@@ -40,10 +43,11 @@ class PagesSelector final : public FormWindow {
   static constexpr int kHintGap = 10;
   static constexpr std::uint32_t kRepeatMs = 200;
   static constexpr std::array<KeyCode, 3> kServiceKeys = {KeyZoomOut, KeyZoomIn, KeyZoomOut};
-  static constexpr WindowIdentity kServiceWindow{1, 8, 1014};
+  static constexpr WindowIdentity kServiceWindow = WindowIds::SonarDebug;
 
   explicit PagesSelector(const WindowArgs& args);
-  // Nothing when there is no mode to show or the mode has no page.
+  // Nothing when there is no mode to show or the mode has no page, or without the settings
+  // store, the mode server and the menu server among the ports.
   static SharedHandle<FormWindow> make(const WindowArgs& args);
 
   // ---- What the selector shows, for tests ----
@@ -71,7 +75,8 @@ class PagesSelector final : public FormWindow {
   void paint() override;
 
  private:
-  DataStorage& store() const;
+  DataStorage& store() const { return *ports().store; }
+  ModeServer& catalogue() const { return *ports().modes; }
   // Selects mode `modeId` (the first mode when it is missing) with its page `pageId` (its first
   // page when that is missing) and fits the window to it. False when there is no page to show.
   bool select(std::int64_t modeId, std::int64_t pageId);

@@ -21,6 +21,7 @@
 #include "tests/host/GoldenScreen.h"
 #include "tests/support/RealisticSettings.h"
 #include "ui/PageConfiguration.h"
+#include "unit/DefaultConfiguration.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(PagesSelectorScreens, AStepToASecondModeShowsItsTabAndPagesAndTheHint) {
   // A unit's defaults plus a mode "Fishing" after the Sonar mode: page 0 two charts side by side
   // (the page last shown in it), page 1 the zoomed chart.
   r50::DataStorage store;
-  ASSERT_TRUE(r50::writeDefaultConfiguration(store, 0, false));
+  ASSERT_TRUE(r50::writeDefaultConfiguration(store, r50::unitDefaultConfiguration(), 0, false));
   store.setGroupName(4, r50::String("Fishing"));
   store.setGroupAttribute(4, 20);
   store.addElement(4, 0, r50::test::paneElement(0, 8, 1002, 0, 0, 106, 320));

@@ -27,6 +27,7 @@
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
 #include "tests/host/lcd/PngReading.h"
+#include "tests/pages/DevicePorts.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "graphics/DrawingStyle.h"
 #include "servers/WindowEvent.h"
@@ -84,7 +85,7 @@ class ChartPageTest : public ::testing::Test {
 
   ChartPage& open(std::uint32_t id, std::int16_t width = 320, std::int16_t height = 320) {
     const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{0, 0, width, height}, manager_.id(), &lock_, canvas_,
-                          &table_, 0, {}};
+                          &table_, 0, devicePorts()};
     page_ = ChartPage::make(args);
     table_.registerWindow(*page_);
     page_->dispatch(WindowEvent::Activate);
@@ -152,7 +153,7 @@ class ChartPageTest : public ::testing::Test {
   MessageQueue eventQueue_;
   SurfaceHandle screen_;
   SharedHandle<Canvas> canvas_;
-  WindowTable table_{true, &dataStorage(), &graphicsRegistry()};
+  WindowTable table_{dataStorage(), graphicsRegistry()};
   RequestLog manager_;
   Mutex lock_;
   SharedHandle<FormWindow> page_;
@@ -178,7 +179,7 @@ TEST_F(ChartPageTest, FullZoomedAndSplitChartsMatchTheirPictures) {
   // zoom bar and the zone alarm bar (zone 20..40 feet).
   chart::ChartDataOptions options;
   options.flags |= chart::ChartDataOptions::kZoneBar;
-  chart::storeChartDataOptions(4, options);
+  chart::storeChartDataOptions(dataStorage(), 4, options);
   ChartPage& split = open(1004);
   ASSERT_TRUE(split.hasChart());
   EXPECT_TRUE(split.view(0)->isBase());
@@ -267,7 +268,7 @@ TEST_F(ChartPageTest, DepthBoxMatchesItsPicture) {
   const std::uint8_t units[32] = {0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 1, 0};
   dataStorage().store(4, 0, units, sizeof units);
   const WindowArgs args{WindowIdentity{0, 8, DepthBox::kId}, WindowPlace{0, 0, 90, 92}, manager_.id(), &lock_,
-                        canvas_, &table_, 0, {}};
+                        canvas_, &table_, 0, devicePorts()};
   canvas_->setClip(0, 0, 319, 319);
   canvas_->setColour(SlotFill, 0);
   canvas_->box(0, 0, 319, 319, BoxFill);
@@ -308,7 +309,7 @@ TEST_F(ChartPageTest, ZoomKeysStepAndRefuseAtTheEnds) {
     const std::vector<std::string> requests = manager_.take();
     EXPECT_EQ(page.zoomState().step, c.step) << c.id;
     EXPECT_EQ(static_cast<std::size_t>(std::count(requests.begin(), requests.end(), "Refuse")), c.refusals) << c.id;
-    EXPECT_EQ(chart::readZoomState().step, c.step) << "stored, " << c.id;
+    EXPECT_EQ(chart::readZoomState(dataStorage()).step, c.step) << "stored, " << c.id;
     page_->deactivate();
   }
 }
@@ -384,7 +385,7 @@ TEST_F(ChartPageTest, DepthCursorMovesThenPushesTheZoomWindow) {
   zoom.cursorShown = 1;
   zoom.cursorRow = 5;
   zoom.offsets[1] = 50;
-  chart::storeZoomState(zoom);
+  chart::storeZoomState(dataStorage(), zoom);
   ChartPage& page = open(1000);
   // Acceleration 4..7 moves one row, 8..11 two, 12.. three: the cursor reaches row 0 on the
   // fifth press, and the 1 + 2 + 2 + 2 + 3 + 3 rows beyond it move the window.
@@ -396,8 +397,8 @@ TEST_F(ChartPageTest, DepthCursorMovesThenPushesTheZoomWindow) {
   manager_.take();
   key(WindowEvent::ExitPressed);
   EXPECT_EQ(manager_.take(), std::vector<std::string>{"Redraw 0"});
-  EXPECT_EQ(chart::readZoomState().cursorShown, 0);
-  EXPECT_EQ(chart::readZoomState().offsets[1], 50 - 13);
+  EXPECT_EQ(chart::readZoomState(dataStorage()).cursorShown, 0);
+  EXPECT_EQ(chart::readZoomState(dataStorage()).offsets[1], 50 - 13);
 }
 
 // The fourth EXIT in a row asks the group manager for the "Glowplot" page (SetLayout 3, 5); an
@@ -436,7 +437,7 @@ TEST_F(ChartPageTest, ADamagedRangeRecordStillPaints) {
 TEST_F(ChartPageTest, StoredRecordsAreClamped) {
   const std::uint8_t zoom[13] = {9, 0, 7, 0x00, 0x80, 0xFF, 0xFF, 50, 0, 0, 0, 0, 0x80};
   dataStorage().store(chart::ZoomState::kRecord, 0, zoom, sizeof zoom);
-  const chart::ZoomState state = chart::readZoomState();
+  const chart::ZoomState state = chart::readZoomState(dataStorage());
   EXPECT_EQ(state.step, 2);
   EXPECT_EQ(state.cursorShown, 1);
   EXPECT_EQ(state.cursorRow, 0);
@@ -445,9 +446,9 @@ TEST_F(ChartPageTest, StoredRecordsAreClamped) {
   EXPECT_EQ(state.offsets[3], 0);
   const std::uint8_t options[8] = {200, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
   dataStorage().store(chart::ChartDataOptions::kRecord, 3, options, sizeof options);
-  EXPECT_EQ(chart::readChartDataOptions(3).depthSize, 3u);
-  EXPECT_EQ(chart::readChartDataOptions(3).flags, chart::ChartDataOptions::kFlagMask);
-  EXPECT_EQ(chart::readChartDataOptions(2), chart::ChartDataOptions{});
+  EXPECT_EQ(chart::readChartDataOptions(dataStorage(), 3).depthSize, 3u);
+  EXPECT_EQ(chart::readChartDataOptions(dataStorage(), 3).flags, chart::ChartDataOptions::kFlagMask);
+  EXPECT_EQ(chart::readChartDataOptions(dataStorage(), 2), chart::ChartDataOptions{});
 
   // The page clamps the offsets to its view height.
   ChartPage& page = open(1000);
@@ -533,12 +534,18 @@ TEST_F(ChartPageTest, TheFourTimesWindowShowsInsideTheTwoTimesWindow) {
 }
 
 // The unit's factory makes the chart page for its five identities.
+// The factory makes the five chart pages when it hands them their ports, and none without them.
 TEST_F(ChartPageTest, FactoryMakesTheChartPages) {
   WindowFactory factory(table_, unitWindowClasses());
-  for (std::uint32_t id = ChartPage::kFirstId; id <= ChartPage::kLastId; ++id) {
-    SharedHandle<ManagedWindow> window;
-    EXPECT_EQ(factory.make(WindowIdentity{0, 8, id}, WindowPlace{}, manager_.id(), window), 0u) << id;
-    EXPECT_NE(dynamic_cast<ChartPage*>(window.get()), nullptr) << id;
+  for (const bool handed : {true, false}) {
+    factory.setPorts(handed ? devicePorts() : ScreenPorts{});
+    for (std::uint32_t id = ChartPage::kFirstId; id <= ChartPage::kLastId; ++id) {
+      SharedHandle<ManagedWindow> window;
+      EXPECT_EQ(factory.make(WindowIdentity{0, 8, id}, WindowPlace{}, manager_.id(), window),
+                handed ? 0u : WindowFactory::kUnknownWindow)
+          << id;
+      EXPECT_EQ(dynamic_cast<ChartPage*>(window.get()) != nullptr, handed) << id;
+    }
   }
 }
 

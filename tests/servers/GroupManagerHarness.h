@@ -23,7 +23,7 @@
 #include "servers/GroupManager.h"
 #include "servers/GroupManagerRequests.h"
 #include "servers/KeyServer.h"
-#include "servers/MenuServerPort.h"
+#include "servers/MenuPort.h"
 #include "servers/PaneElement.h"
 #include "servers/TimerPort.h"
 #include "servers/WindowTablePort.h"
@@ -175,10 +175,17 @@ class LoggingStartup final : public WindowTablePort {
   std::vector<std::uint32_t> present_;
 };
 
-class LoggingMenus final : public MenuServerPort {
+// The menu server as the manager sees it; the screens' side of the port does nothing here.
+class LoggingMenus final : public MenuPort {
  public:
   explicit LoggingMenus(EventLog& log) : log_(log) {}
-  void closeMenus() override { log_.add("menus:close"); }
+  void openMenu(std::int32_t, QueueId) override {}
+  void closeMenus(QueueId) override { log_.add("menus:close"); }
+  bool paneResize() const override { return false; }
+  void setPaneResize(bool) override {}
+  bool canResize(int, QueueId) const override { return false; }
+  bool resizePanes(QueueId, int, int) override { return false; }
+  void drawResizeArrows(bool, bool, int, int, int, int, Canvas&) const override {}
   void clearExtraItems() override { log_.add("menus:clear"); }
   void addExtraItem(const WindowIdentity& item, std::uint16_t tag) override {
     log_.add("menus:add " + std::to_string(item.id) + " " + std::to_string(tag));

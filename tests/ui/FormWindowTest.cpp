@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicsRegistry.h"
+#include "storage/DataStorage.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/FormWindow.h"
 #include "servers/WindowEvent.h"
@@ -53,8 +55,9 @@ struct Calls {
 
 class KeyForm : public FormWindow {
  public:
-  KeyForm(std::uint32_t category, QueueId owner, Mutex* lock, WindowTable* table, Calls& calls)
-      : FormWindow(WindowIdentity{category, 8, 77}, 0, 0, 200, 180, true, owner, lock, {}, table, 0),
+  KeyForm(std::uint32_t category, QueueId owner, Mutex* lock, WindowTable* table, Calls& calls,
+          const ScreenPorts& ports = {})
+      : FormWindow(WindowIdentity{category, 8, 77}, 0, 0, 200, 180, true, owner, lock, {}, table, 0, ports),
         calls_(calls) {}
   void createControls() override {
     setControls(slots_.data(), navigation_.data(), 9);
@@ -71,8 +74,8 @@ class KeyForm : public FormWindow {
 };
 
 struct Fixture {
-  explicit Fixture(std::uint32_t category = 1) : form(makeShared<KeyForm>(category, log.id(), &lock, &table, calls)) {
-    table.setServices(&services);
+  explicit Fixture(std::uint32_t category = 1)
+      : form(makeShared<KeyForm>(category, log.id(), &lock, &table, calls, services.ports())) {
     form->dispatch(Activate);
     log.take();
   }
@@ -81,8 +84,8 @@ struct Fixture {
   }
   RequestLog log;
   Mutex lock;
-  WindowTable table{false};
-  FakeServices services;
+  WindowTable table{dataStorage(), graphicsRegistry(), false};
+  FakeServers services;
   Calls calls;
   SharedHandle<KeyForm> form;
 };
@@ -141,7 +144,7 @@ TEST(FormWindowKeysTest, KeysAgainstRequestsAndFocus) {
 TEST(FormWindowKeysTest, ActivationMarksTheFocusAndAsksForArrowRepeat) {
   RequestLog log;
   Mutex lock;
-  WindowTable table(false);
+  WindowTable table(dataStorage(), graphicsRegistry(), false);
   Calls calls;
   auto form = makeShared<KeyForm>(1, log.id(), &lock, &table, calls);
   form->dispatch(Activate);
@@ -193,10 +196,10 @@ TEST(FormWindowKeysTest, MenuOnAPageAndOnThePagesSelector) {
 
   RequestLog log;
   Mutex lock;
-  WindowTable table(false);
-  FakeServices services;
-  table.setServices(&services);
-  FormWindow selector(WindowIdentity{1, 8, 1}, 0, 0, 320, 320, false, log.id(), &lock, {}, &table, 0);
+  WindowTable table(dataStorage(), graphicsRegistry(), false);
+  FakeServers services;
+  FormWindow selector(WindowIdentity{1, 8, 1}, 0, 0, 320, 320, false, log.id(), &lock, {}, &table, 0,
+                      services.ports());
   selector.dispatch(MenuReleased);
   EXPECT_EQ(log.take(), (std::vector<std::string>{"Close 1.8.1"}));
   EXPECT_EQ(services.log, (std::vector<std::string>{"menu 0"}));
@@ -260,7 +263,7 @@ TEST(FormWindowKeysTest, SingleInputPopupOpensEditingAndClosesOnEnd) {
   for (const PopupCase& c : cases) {
     RequestLog log;
     Mutex lock;
-    WindowTable table(false);
+    WindowTable table(dataStorage(), graphicsRegistry(), false);
     Calls calls;
     auto popup = makeShared<Popup>(c.category, log.id(), &lock, &table, calls);
     popup->dispatch(Activate);
@@ -336,7 +339,7 @@ TEST(FormWindowKeysTest, EditingAmongOtherControls) {
     SCOPED_TRACE(c.name);
     RequestLog log;
     Mutex lock;
-    WindowTable table(false);
+    WindowTable table(dataStorage(), graphicsRegistry(), false);
     Calls calls;
     auto form = makeShared<EditForm>(log.id(), &lock, &table, calls, c.actOnEnter);
     form->dispatch(Activate);
@@ -398,8 +401,8 @@ TEST(FormWindowPaintTest, PaintStatesSetTheFlags) {
 class Ticker final : public FormWindow {
  public:
   static constexpr std::uint32_t kEvents[] = {2, 38};
-  Ticker(QueueId owner, Mutex* lock, WindowTable* table)
-      : FormWindow(WindowIdentity{0, 8, 1000}, 0, 0, 320, 320, false, owner, lock, {}, table, 0) {
+  Ticker(QueueId owner, Mutex* lock, WindowTable* table, const ScreenPorts& ports)
+      : FormWindow(WindowIdentity{0, 8, 1000}, 0, 0, 320, 320, false, owner, lock, {}, table, 0, ports) {
     setEvents(kEvents);
   }
   void tick(std::uint32_t event) override { ticks.push_back(event); }
@@ -409,10 +412,9 @@ class Ticker final : public FormWindow {
 TEST(FormWindowTickTest, SubscribedOnActivationAgainAfterDeactivation) {
   RequestLog log;
   Mutex lock;
-  WindowTable table(false);
-  FakeServices services;
-  table.setServices(&services);
-  auto ticker = makeShared<Ticker>(log.id(), &lock, &table);
+  WindowTable table(dataStorage(), graphicsRegistry(), false);
+  FakeServers services;
+  auto ticker = makeShared<Ticker>(log.id(), &lock, &table, services.ports());
   EXPECT_EQ(ticker->tickInterest(), 2);
   ticker->notify(38);  // not yet active
   ticker->dispatch(Activate);
@@ -430,14 +432,14 @@ TEST(FormWindowTickTest, SubscribedOnActivationAgainAfterDeactivation) {
   ticker->dispatch(Activate);  // already subscribed: not twice
   EXPECT_EQ(services.log, (std::vector<std::string>{"subscribe", "unsubscribe", "subscribe"}));
   ticker.reset();
-  EXPECT_TRUE(services.subscribers.empty());
+  EXPECT_TRUE(services.events.subscribers.empty());
 }
 
 // ---- Factory and registration ----
 
 TEST(WindowFactoryTest, MakesTheEmptyPageAndNothingForUnknownIdentities) {
   RequestLog log;
-  WindowTable table(false);
+  WindowTable table(dataStorage(), graphicsRegistry(), false);
   WindowFactory factory(table, unitWindowClasses());
   SharedHandle<ManagedWindow> window;
   EXPECT_EQ(factory.make(WindowIdentity{0, 8, 0}, WindowPlace{0, 92, 90, 46}, log.id(), window), 0u);
@@ -466,7 +468,7 @@ TEST(WindowFactoryTest, MakesTheEmptyPageAndNothingForUnknownIdentities) {
 TEST(WindowFactoryTest, ChildWindowIsAnnouncedWithItsHandle) {
   RequestLog log;
   Mutex lock;
-  WindowTable table(false);
+  WindowTable table(dataStorage(), graphicsRegistry(), false);
   auto parent = makeShared<FormWindow>(WindowIdentity{1, 8, 4}, 0, 0, 320, 320, false, log.id(), &lock,
                                        SharedHandle<Canvas>(), &table, 3);
   table.registerWindow(*parent);

@@ -137,7 +137,7 @@ TEST(GalleryTest, EveryControlInEveryStateUnderAMessageBox) {
   lcd.setBacklight(1);
   GraphicsRegistry registry(&lcd);
   DataStorage store;
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
   table.providerPresent(10);  // the toolkit images
   SurfaceHandle screen;
   ASSERT_EQ(registry.createSurface(320, 320, false, SurfaceScreen, screen), 0u);

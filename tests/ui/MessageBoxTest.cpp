@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicsRegistry.h"
+#include "storage/DataStorage.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/MessageBox.h"
 #include "servers/WindowEvent.h"
@@ -17,16 +19,15 @@ using namespace WindowEvent;
 
 class Parent final : public FormWindow {
  public:
-  Parent(std::uint32_t id, QueueId owner, Mutex* lock, WindowTable* table)
-      : FormWindow(WindowIdentity{1, 8, id}, 0, 0, 320, 320, false, owner, lock, {}, table, 0) {}
+  Parent(std::uint32_t id, QueueId owner, Mutex* lock, WindowTable* table, const ScreenPorts& ports)
+      : FormWindow(WindowIdentity{1, 8, id}, 0, 0, 320, 320, false, owner, lock, {}, table, 0, ports) {}
   void childResult(std::uint32_t value) override { results.push_back(value); }
   std::vector<std::uint32_t> results;
 };
 
 struct BoxFixture {
-  explicit BoxFixture(std::uint32_t parentId = 4) : parent(makeShared<Parent>(parentId, log.id(), &lock, &table)) {
-    table.setServices(&services);
-  }
+  explicit BoxFixture(std::uint32_t parentId = 4)
+      : parent(makeShared<Parent>(parentId, log.id(), &lock, &table, services.ports())) {}
   SharedHandle<MessageBox> open(std::array<String, 4> buttons, bool exitCloses = true, int defaultButton = 1,
                                 std::uint32_t autoClose = 0) {
     auto box = MessageBox::open(*parent, String("Title"), String("Change the frequency?"), MessageBox::kQuestionIcon,
@@ -37,8 +38,8 @@ struct BoxFixture {
   }
   RequestLog log;
   Mutex lock;
-  WindowTable table{false};
-  FakeServices services;
+  WindowTable table{dataStorage(), graphicsRegistry(), false};
+  FakeServers services;
   SharedHandle<Parent> parent;
 };
 

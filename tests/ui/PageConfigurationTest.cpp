@@ -12,6 +12,7 @@
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/PageConfiguration.h"
 #include "ui/WindowTable.h"
+#include "unit/DefaultConfiguration.h"
 
 namespace r50::test {
 namespace {
@@ -55,7 +56,8 @@ void storeLanguage(DataStorage& store, std::uint32_t language) {
 
 // The start-up as the window table runs it: the three providers in the group manager's order.
 void startUp(DataStorage& store, GraphicsRegistry& registry) {
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
+  table.setDefaults(unitDefaultConfiguration());
   for (std::uint32_t id : {10u, 6u, 11u}) table.providerPresent(id);
 }
 
@@ -91,7 +93,7 @@ TEST(PageConfigurationTest, StartUpAndLanguageChange) {
        }},
       {"customised panes survive a restart; groups 6 and 7 are rewritten",
        [](DataStorage& s) {
-         writeDefaultConfiguration(s, 0, false);
+         writeDefaultConfiguration(s, unitDefaultConfiguration(), 0, false);
          s.setElement(3, 0, 0, packPane(PaneRecord{WindowIdentity{0, 8, 1004}, 0, 0, 320, 320, 0}));
          s.addElement(6, 0, packPane(PaneRecord{WindowIdentity{0, 8, 0}, 0, 0, 10, 10, 0}));
        },
@@ -101,7 +103,7 @@ TEST(PageConfigurationTest, StartUpAndLanguageChange) {
        }},
       {"a stored current group of 7 becomes 3",
        [](DataStorage& s) {
-         writeDefaultConfiguration(s, 0, false);
+         writeDefaultConfiguration(s, unitDefaultConfiguration(), 0, false);
          s.setCurrentGroup(7);
        },
        [](const DataStorage& s) { EXPECT_EQ(s.currentGroup(), 3); }},
@@ -113,7 +115,7 @@ TEST(PageConfigurationTest, StartUpAndLanguageChange) {
        [](const DataStorage& s) { EXPECT_EQ(itemsOf(s, 0), (std::vector<int>{2, 9})); }},
       {"a mode name of another language writes the sonar mode again",
        [](DataStorage& s) {
-         writeDefaultConfiguration(s, 1, false);
+         writeDefaultConfiguration(s, unitDefaultConfiguration(), 1, false);
          s.setElement(3, 0, 0, packPane(PaneRecord{WindowIdentity{0, 8, 1004}, 0, 0, 320, 320, 0}));
        },
        [](const DataStorage& s) {
@@ -136,13 +138,14 @@ TEST(PageConfigurationTest, StartUpAndLanguageChange) {
 
 TEST(PageConfigurationTest, LanguageChangeRestoresEveryDefaultInTheNewLanguage) {
   DataStorage store;
-  writeDefaultConfiguration(store, 0, false);
+  writeDefaultConfiguration(store, unitDefaultConfiguration(), 0, false);
   store.setElement(3, 0, 0, packPane(PaneRecord{WindowIdentity{0, 8, 1004}, 0, 0, 320, 320, 0}));
   store.addElement(0, 2, packPane(PaneRecord{WindowIdentity{4, 8, 5}}));
   store.addElement(9, 0, packPane(PaneRecord{WindowIdentity{0, 8, 1001}}));
   store.setCurrentGroup(9);
   storeLanguage(store, 1);
-  WindowTable table(true, &store);
+  WindowTable table(store, graphicsRegistry());
+  table.setDefaults(unitDefaultConfiguration());
   table.writeDefaultConfiguration(true);
   EXPECT_EQ(groupsOf(store), (std::vector<int>{0, 3, 6, 7}));
   EXPECT_EQ(itemsOf(store, 0), (std::vector<int>{1, 6}));
@@ -169,13 +172,14 @@ TEST(PageConfigurationTest, FullStoreLeavesTheDefaultLayoutsInMemory) {
   for (int record = 100; record < 200; ++record) {
     if (store.store(record, 0, filler.data(), filler.size()) != StorageOk) break;
   }
-  WindowTable table(true, &store);
+  WindowTable table(store, graphicsRegistry());
+  table.setDefaults(unitDefaultConfiguration());
   table.writeDefaultConfiguration(false);
   EXPECT_FALSE(table.configurationComplete());
-  const auto panes = defaultLayout(3, 3);
+  const auto panes = unitDefaultConfiguration().layout(3, 3);
   ASSERT_EQ(panes.size(), 7u);
   EXPECT_EQ(panes[6], (PaneRecord{WindowIdentity{0, 8, 1000}, 90, 0, 230, 320, 0}));
-  EXPECT_TRUE(defaultLayout(3, 2).empty());
+  EXPECT_TRUE(unitDefaultConfiguration().layout(3, 2).empty());
 }
 
 TEST(PageConfigurationTest, PaneRoundTripsThroughAnElement) {
@@ -190,7 +194,7 @@ TEST(PageConfigurationTest, PaneRoundTripsThroughAnElement) {
 TEST(ToolkitImagesTest, GroupZeroHoldsTheImagesAndAliases) {
   DataStorage store;
   GraphicsRegistry registry;
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
   table.providerPresent(10);
   const ImageGroup* group = registry.group(0);
   ASSERT_NE(group, nullptr);
@@ -220,12 +224,14 @@ TEST(WindowTableStartupTest, StartInterfaceOnceAllThreeAreKnown) {
   componentDirectory().registerProvider(11, kServerKind, manager.id(), {});
   DataStorage store;
   GraphicsRegistry registry;
-  WindowTable side(false, &store, &registry);
+  WindowTable side(store, registry, false);
+  side.setDefaults(unitDefaultConfiguration());
   for (std::uint32_t id : {10u, 6u, 11u}) side.providerPresent(id);
   EXPECT_EQ(store.groupCount(), 0);
   EXPECT_TRUE(manager.take().empty());
 
-  WindowTable table(true, &store, &registry);
+  WindowTable table(store, registry);
+  table.setDefaults(unitDefaultConfiguration());
   table.providerPresent(10);
   EXPECT_TRUE(table.graphicsPresent());
   table.providerPresent(6);

@@ -72,7 +72,7 @@ class TextFit : public ::testing::Test {
   void SetUp() override {
     table_.providerPresent(10);  // the toolkit images: the chart's title icon
   }
-  WindowTable table_{true, &dataStorage(), &graphicsRegistry()};
+  WindowTable table_{dataStorage(), graphicsRegistry()};
 };
 
 // One-line texts: window titles, the chart's texts and the software update screen's.

@@ -20,6 +20,7 @@
 #include "host/lcd/LcdImage.h"
 #include "storage/DataStorage.h"
 #include "tests/host/lcd/PngReading.h"
+#include "tests/pages/DevicePorts.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/WindowColours.h"
 #include "servers/WindowEvent.h"
@@ -68,7 +69,7 @@ class DataDisplayTest : public ::testing::Test {
   DataBox& openBox(std::uint32_t id, std::int16_t width = 90, std::int16_t height = 46,
                    std::int16_t x = 0, std::int16_t y = 0, std::uint32_t language = 0) {
     const WindowArgs args{WindowIdentity{0, 8, id}, WindowPlace{x, y, width, height}, manager_.id(),
-                          &lock_, canvas_, &table_, language, {}};
+                          &lock_, canvas_, &table_, language, devicePorts()};
     box_ = DataBox::make(args);
     table_.registerWindow(*box_);
     box_->dispatch(WindowEvent::Activate);
@@ -85,7 +86,7 @@ class DataDisplayTest : public ::testing::Test {
 
   SurfaceHandle screen_;
   SharedHandle<Canvas> canvas_;
-  WindowTable table_{true, &dataStorage(), &graphicsRegistry()};
+  WindowTable table_{dataStorage(), graphicsRegistry()};
   RequestLog manager_;
   Mutex lock_;
   SharedHandle<FormWindow> box_;
@@ -313,7 +314,7 @@ TEST_F(DataDisplayTest, OnlyTheSevenDataBoxesAreMade) {
                           &lock_,
                           canvas_,
                           &table_,
-                          0, {}};
+                          0, devicePorts()};
     EXPECT_FALSE(DataBox::make(args)) << id;
   }
 }

@@ -21,7 +21,7 @@ TEST(DataItem, EachItemReadsItsOwnValueOfTheEventGenerator) {
       2, std::array<SensorValue, 3>{SensorValue{18.5f, 1}, SensorValue{20.0f, 0},
                                     SensorValue{21.5f, 1}}));
 
-  const DataSnapshot values = readDataSnapshot();
+  const DataSnapshot values = readDataSnapshot(events);
   struct Case {
     int item;
     double value;

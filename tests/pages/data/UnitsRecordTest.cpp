@@ -46,7 +46,7 @@ TEST_F(UnitsRecordTest, ChoicesAreClampedToTheirRanges) {
   };
   for (const Case& c : cases) {
     storeWords(c.words);
-    const UnitsRecord units = readUnitsRecord();
+    const UnitsRecord units = readUnitsRecord(dataStorage());
     EXPECT_EQ(units.speedDistance, c.speedDistance);
     EXPECT_EQ(units.temperature, c.temperature);
     EXPECT_EQ(units.depth, c.depth);
@@ -59,7 +59,7 @@ TEST_F(UnitsRecordTest, AnUnreadableRecordIsReplacedByTheDefaultAtOnce) {
   expected[10] = 1;  // the sixth value
   for (const bool shortRecord : {false, true}) {
     if (shortRecord) storeWords({2, 0, 0, 1});  // four values of six
-    const UnitsRecord units = readUnitsRecord();
+    const UnitsRecord units = readUnitsRecord(dataStorage());
     EXPECT_EQ(units, UnitsRecord{}) << shortRecord;
     EXPECT_EQ(stored(), expected) << shortRecord;
   }
@@ -68,9 +68,9 @@ TEST_F(UnitsRecordTest, AnUnreadableRecordIsReplacedByTheDefaultAtOnce) {
 // The chart pages read their units through the same reader.
 TEST_F(UnitsRecordTest, TheChartPagesReadTheSameClampedChoices) {
   storeWords({0, 0, 0, 1, 9, 1});
-  EXPECT_EQ(chart::readDepthUnit(), 2);
-  EXPECT_FLOAT_EQ(chart::readDepthUnitFactor(), 0.3048f);
-  EXPECT_FALSE(chart::readFahrenheit());
+  EXPECT_EQ(chart::readDepthUnit(dataStorage()), 2);
+  EXPECT_FLOAT_EQ(chart::readDepthUnitFactor(dataStorage()), 0.3048f);
+  EXPECT_FALSE(chart::readFahrenheit(dataStorage()));
 }
 
 }  // namespace

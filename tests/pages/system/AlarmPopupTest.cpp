@@ -40,6 +40,9 @@ class AlarmPopupTest : public ::testing::Test {
   void SetUp() override {
     lcd_.setBacklight(1);
     table_.providerPresent(10);
+    ScreenPorts ports;
+    ports.alarms = &alarms();
+    factory_.setPorts(ports);
     ASSERT_EQ(registry_.createSurface(320, 320, false, SurfaceScreen, screen_), 0u);
     canvas_ = makeShared<Canvas>(screen_, &registry_);
     dataStorage().remove(SettingsRecord::Language);
@@ -65,7 +68,7 @@ class AlarmPopupTest : public ::testing::Test {
   lcd::LcdImage lcd_;
   GraphicsRegistry registry_{&lcd_};
   DataStorage store_;
-  WindowTable table_{true, &store_, &registry_};
+  WindowTable table_{store_, registry_};
   SurfaceHandle screen_;
   SharedHandle<Canvas> canvas_;
   RequestLog manager_;
@@ -109,7 +112,7 @@ TEST_F(AlarmPopupTest, TheWindowFitsTheWrappedTextAndIsCentred) {
     SCOPED_TRACE(c.type);
     clearAll();
     alarms().raise(c.type, String(c.extra));
-    Alarms::Shown shown;
+    AlarmShown shown;
     ASSERT_TRUE(alarms().head(shown));
     const String wrapped = wrapText(font, shown.text, AlarmPopup::kWrapWidth);
     const TextSize size = measureText(font, wrapped);

@@ -21,6 +21,7 @@
 #include "servers/ModeServer.h"
 #include "storage/DataStorage.h"
 #include "tests/host/lcd/PngReading.h"
+#include "tests/pages/DevicePorts.h"
 #include "tests/servers/GroupManagerHarness.h"
 #include "tests/support/RealisticSettings.h"
 #include "tests/ui/WindowTestSupport.h"
@@ -94,7 +95,10 @@ class SelectorRequests {
 class PagesSelectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    table_.setServices(&services_);
+    ScreenPorts ports = services_.ports();
+    ports.store = &store_;
+    ports.modes = &modeServer();
+    factory_.setPorts(ports);
     ASSERT_EQ(registry_.createSurface(320, 320, false, SurfaceScreen, screen_), 0u);
     factory_.setCanvas(makeShared<Canvas>(screen_, &registry_));
     storeModes(store_);
@@ -125,8 +129,8 @@ class PagesSelectorTest : public ::testing::Test {
   lcd::LcdImage lcd_;
   GraphicsRegistry registry_{&lcd_};
   DataStorage store_;
-  WindowTable table_{false, &store_, &registry_};
-  FakeServices services_;
+  WindowTable table_{store_, registry_, false};
+  FakeServers services_;
   SurfaceHandle screen_;
   SelectorRequests manager_;
   WindowFactory factory_{table_, unitWindowClasses()};
@@ -339,8 +343,9 @@ TEST(PagesSelectorOverTheManager, EveryStepShowsThePageAndStoresIt) {
     FakeFactory& fakes_;
     WindowFactory& unit_;
   };
-  WindowTable table(false, &dataStorage(), rig.registry.get());
+  WindowTable table(dataStorage(), *rig.registry, false);
   auto unit = std::make_unique<WindowFactory>(table, unitWindowClasses());
+  unit->setPorts(devicePorts());
   Windows windows(rig.factory, *unit);
   GroupManager::Ports ports = rig.ports();
   ports.modes = &modeServer();

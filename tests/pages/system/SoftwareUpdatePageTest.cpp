@@ -36,42 +36,9 @@ namespace r50::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using ::testing::IsEmpty;
 namespace E = WindowEvent;
-
-// The event generator as the screen uses it: a status the test sets, and a log of what was asked.
-class FakeEvents final : public EventsPort {
- public:
-  bool subscribe(EventSubscriber&) override { return true; }
-  bool unsubscribe(EventSubscriber&) override { return true; }
-  void startWindowTimer(std::uint32_t, std::uint16_t) override {}
-  void cancelWindowTimer(std::uint16_t) override {}
-  SensorReadings readings() override { return {}; }
-  bool blinkOn() override { return false; }
-  SharedHandle<ColumnDataMessage> latestColumn() override { return {}; }
-  void releaseKeptRecords() override { log.push_back("release kept records"); }
-  UpdateStatus updateStatus() override { return status; }
-
-  UpdateStatus status;
-  std::vector<std::string> log;
-};
-
-// The menu server as a screen uses it: only closing the menus is expected of this screen.
-class FakeMenus final : public MenuPort {
- public:
-  explicit FakeMenus(std::vector<std::string>& log) : log_(log) {}
-  void openMenu(std::int32_t menu, QueueId) override { log_.push_back("open menu " + std::to_string(menu)); }
-  void closeMenus(QueueId) override { log_.push_back("close menus"); }
-  void addExtraItem(const WindowIdentity&, std::uint16_t) override { log_.push_back("menu item"); }
-  bool paneResize() const override { return false; }
-  void setPaneResize(bool) override { log_.push_back("pane resize"); }
-  bool canResize(int, QueueId) const override { return false; }
-  bool resizePanes(QueueId, int, int) override { return false; }
-  void drawResizeArrows(bool, bool, int, int, int, int, Canvas&) const override {}
-
- private:
-  std::vector<std::string>& log_;
-};
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,7 +58,6 @@ class SoftwareUpdatePageTest : public ::testing::Test {
   void SetUp() override {
     lcd_.setBacklight(1);
     table_.providerPresent(10);
-    table_.setServices(&services_);
     ASSERT_EQ(registry_.createSurface(320, 320, false, SurfaceScreen, screen_), 0u);
     canvas_ = makeShared<Canvas>(screen_, &registry_);
     factory_.setCanvas(canvas_);
@@ -102,8 +68,7 @@ class SoftwareUpdatePageTest : public ::testing::Test {
   SharedHandle<SoftwareUpdatePage> open(bool withPorts = true, std::uint32_t language = 0) {
     ScreenPorts ports;
     if (withPorts) {
-      ports.events = &events_;
-      ports.menus = &menus_;
+      ports = servers_.ports();
     }
     factory_.setPorts(ports);
     factory_.setLanguage(language);
@@ -128,13 +93,11 @@ class SoftwareUpdatePageTest : public ::testing::Test {
   lcd::LcdImage lcd_;
   GraphicsRegistry registry_{&lcd_};
   DataStorage store_;
-  WindowTable table_{true, &store_, &registry_};
-  FakeServices services_;
+  WindowTable table_{store_, registry_};
+  FakeServers servers_;
   SurfaceHandle screen_;
   SharedHandle<Canvas> canvas_;
   RequestLog manager_;
-  FakeEvents events_;
-  FakeMenus menus_{events_.log};
   // Outlives the windows it makes: they lock its window lock.
   WindowFactory factory_{table_, unitWindowClasses()};
 };
@@ -150,7 +113,7 @@ TEST_F(SoftwareUpdatePageTest, EachStatusDrawsAsItsGoldenPicture) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
-    events_.status = c.status;
+    servers_.events.update = c.status;
     SharedHandle<SoftwareUpdatePage> page = open();
     ASSERT_TRUE(page);
     const std::string path = picture(*page, c.golden);
@@ -171,7 +134,7 @@ TEST_F(SoftwareUpdatePageTest, EachStatusDrawsAsItsGoldenPicture) {
 // The screen reads the status at every paint: a status that changed shows at the next one, and
 // the bar follows the share of the block only while it arrives.
 TEST_F(SoftwareUpdatePageTest, EveryPaintShowsTheStatusAsItIsThen) {
-  events_.status = inProgress(0, 3002);
+  servers_.events.update = inProgress(0, 3002);
   SharedHandle<SoftwareUpdatePage> page = open();
   ASSERT_TRUE(page);
   auto* bar = dynamic_cast<ProgressBar*>(page->control(SoftwareUpdatePage::kBarSlot));
@@ -186,7 +149,7 @@ TEST_F(SoftwareUpdatePageTest, EveryPaintShowsTheStatusAsItIsThen) {
   };
   std::vector<std::string> unchanged;
   for (const auto& step : steps) {
-    events_.status = step.status;
+    servers_.events.update = step.status;
     page->dispatch(E::PaintNormal);
     EXPECT_EQ(bar->percent(), step.percent) << markup(SoftwareUpdatePage::statusText(step.status, 0));
   }
@@ -228,25 +191,24 @@ TEST_F(SoftwareUpdatePageTest, TheStatusLineSaysHowTheLoadingStands) {
 TEST_F(SoftwareUpdatePageTest, ComingUpItClosesMenusAndWindowsAndFreesTheKeptRecords) {
   SharedHandle<SoftwareUpdatePage> page = open();
   ASSERT_TRUE(page);
-  EXPECT_THAT(events_.log, ElementsAre("close menus", "release kept records"));
+  // It is told when the status changes, so it is repainted then.
+  EXPECT_THAT(servers_.log, UnorderedElementsAre("close menus", "release kept records", "subscribe"));
   EXPECT_THAT(manager_.take(), ElementsAre("code 5"));
   EXPECT_EQ(page->focus(), -1);
   EXPECT_FALSE(page->singleInput());
   EXPECT_TRUE(page->fullScreen());
   EXPECT_EQ(markup(page->title()), "Software Update");
-  // It is told when the status changes, so it is repainted then.
-  EXPECT_THAT(services_.log, ElementsAre("subscribe"));
   EXPECT_TRUE(page->wantsEvent(EventUpdateStatus));
 }
 
 // Without ports (the unit that hands none) the screen still comes up and shows a status nobody
 // has written: a failed check.
 TEST_F(SoftwareUpdatePageTest, WithoutPortsItComesUpAndShowsAFailedCheck) {
-  events_.status = inProgress(1501, 3002);
+  servers_.events.update = inProgress(1501, 3002);
   SharedHandle<SoftwareUpdatePage> page = open(false);
   ASSERT_TRUE(page);
   EXPECT_THAT(manager_.take(), ElementsAre("code 5"));
-  EXPECT_THAT(events_.log, IsEmpty());
+  EXPECT_THAT(servers_.log, IsEmpty());
   const std::string path = picture(*page, "software_update_no_ports.png");
   const DecodedPng expected = decodePng(readFile(std::string(R50_PAGES_GOLDEN_DIR) + "/software_update_crc_failed.png"));
   const DecodedPng actual = decodePng(readFile(path));
@@ -270,7 +232,8 @@ TEST_F(SoftwareUpdatePageTest, ItRefusesEveryKeyButWaypointAndPower) {
     page->dispatch(press + 1);
     EXPECT_THAT(manager_.take(), IsEmpty());
   }
-  EXPECT_THAT(events_.log, ElementsAre("close menus", "release kept records")) << "MENU opened nothing";
+  EXPECT_THAT(servers_.log, UnorderedElementsAre("close menus", "release kept records", "subscribe"))
+      << "MENU opened nothing";
   page->dispatch(E::WptPressed);
   page->dispatch(E::WptReleased);
   EXPECT_THAT(manager_.take(), ElementsAre("Open 1.8.1010"));
