@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "servers/GroupManagerRequests.h"
+#include "servers/MenuPort.h"
 #include "services/EventGenerator.h"
 #include "storage/DataStorage.h"
 #include "storage/SettingsRecords.h"
@@ -10,12 +11,12 @@
 namespace r50 {
 
 namespace {
-std::atomic<CloseMenus> menuClosing{nullptr};
+std::atomic<MenuPort*> menuServer{nullptr};
 // LanguageIndex of English.
 constexpr std::uint32_t kEnglish = 0;
 }  // namespace
 
-void setResetOptionsMenus(CloseMenus closeMenus) { menuClosing.store(closeMenus); }
+void setResetOptionsMenus(MenuPort* menus) { menuServer.store(menus); }
 
 bool isResetRecord(int recordId) {
   for (const RecordRange& range : kResetRecordRanges) {
@@ -30,7 +31,7 @@ void resetOptions() {
     for (int id = range.first; id <= range.last; ++id) store.remove(id);
   }
   GroupManagerClient manager = GroupManagerClient::find();
-  if (CloseMenus close = menuClosing.load()) close(manager.manager());
+  if (MenuPort* menus = menuServer.load()) menus->closeMenus(manager.manager());
   eventGenerator().reloadSettings();
   // The sender of SetLanguage stores the language first.
   const std::uint8_t english[4] = {kEnglish, 0, 0, 0};

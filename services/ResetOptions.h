@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "kernel/QueueId.h"
 
 namespace r50 {
+
+class MenuPort;
 
 // Puts every user option back to its factory default: removes the settings records of the
 // options, so that each owner falls back to its default, closes the menus, has the event
@@ -24,10 +25,8 @@ struct RecordRange {
 inline constexpr std::array<RecordRange, 4> kResetRecordRanges = {{{1, 24}, {26, 32}, {37, 84}, {87, 89}}};
 bool isResetRecord(int recordId);
 
-// How Reset Options closes the menus: the menu server's closeMenus (MenuPort), which closes every
-// open menu level through the group manager at `owner`. The unit's wiring hands it over before
-// the first reset; without it no menu is closed.
-using CloseMenus = void (*)(QueueId owner);
-void setResetOptionsMenus(CloseMenus closeMenus);
+// The menu server, through which Reset Options closes every open menu level. The unit's wiring
+// hands it over before the first reset; without it no menu is closed.
+void setResetOptionsMenus(MenuPort* menus);
 
 }  // namespace r50

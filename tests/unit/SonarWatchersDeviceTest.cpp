@@ -30,6 +30,7 @@
 #include "storage/SettingsRecords.h"
 #include "tests/services/UnitRun.h"
 #include "servers/GroupManagerRequests.h"
+#include "servers/MenuPort.h"
 
 namespace r50::test {
 namespace {
@@ -456,17 +457,29 @@ TEST(SonarWatchersDevice, TheAutomaticRangeKeepsTheDemoBottomInViewFromAFreshFla
 
 // ---- Reset Options ----------------------------------------------------------------------------
 
-// Stands in for the menu server's closeMenus.
-void logCloseMenus(QueueId owner) {
-  const bool manager = owner != QueueId::none() && owner == GroupManagerClient::find().manager();
-  unitLog.add("close menus through %s", manager ? "the group manager" : "another queue");
-}
+// Stands in for the menu server: logs the closing of the menus, and through which queue.
+class LoggingMenus final : public MenuPort {
+ public:
+  void openMenu(std::int32_t, QueueId) override {}
+  void closeMenus(QueueId owner) override {
+    const bool manager = owner != QueueId::none() && owner == GroupManagerClient::find().manager();
+    unitLog.add("close menus through %s", manager ? "the group manager" : "another queue");
+  }
+  void clearExtraItems() override {}
+  void addExtraItem(const WindowIdentity&, std::uint16_t) override {}
+  bool paneResize() const override { return false; }
+  void setPaneResize(bool) override {}
+  bool canResize(int, QueueId) const override { return false; }
+  bool resizePanes(QueueId, int, int) override { return false; }
+  void drawResizeArrows(bool, bool, int, int, int, int, Canvas&) const override {}
+};
 
 void resetEntry(void*) {
   waitForTheSonarLink();
   sleepUntil(1000);
   unitLog.add("before: shallow alarm %u", unsigned(eventGenerator().getAlarmSettings().shallowEnabled));
-  setResetOptionsMenus(&logCloseMenus);
+  static LoggingMenus menus;
+  setResetOptionsMenus(&menus);
   resetOptions();
   std::string left;
   for (int id : {0, 5, 9, 24, 25, 33, 36, 37, 64, 84, 85, 86, 87, 89, 90, 199}) {
