@@ -4,36 +4,14 @@
 // the same palette and the same pixel codes. With R50_UPDATE_GOLDEN set the screenshot becomes
 // the golden picture first (look at it before committing it).
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 
 namespace r50::test {
 
-inline std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 inline void expectGolden(const std::string& picture, const std::string& name) {
-  const std::string golden = std::string(R50_HOST_GOLDEN_DIR) + "/" + name;
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::copy_file(picture, golden, std::filesystem::copy_options::overwrite_existing);
-  }
-  const DecodedPng expected = decodePng(readWholeFile(golden));
-  const DecodedPng actual = decodePng(readWholeFile(picture));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << picture << ": " << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << picture;
+  expectGoldenPicture(R50_HOST_GOLDEN_DIR, picture, name);
 }
 
 }  // namespace r50::test

@@ -5,24 +5,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/host/DemoFlash.h"
 #include "tests/host/ProgramRun.h"
+#include "tests/support/GoldenPicture.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using r50::test::ProgramRun;
+using r50::test::readWholeFile;
 using r50::test::runProgram;
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // The figures line the walk prints at its end.
 std::string figuresOf(const ProgramRun& run) {
@@ -67,7 +63,7 @@ TEST(RandomKeyWalkRun, TheSameSeedRepeatsExactlyAndAnotherSeedDoesNot) {
     const ProgramRun run = runProgram("--headless --random-keys " + std::to_string(seed) +
                                       " --run-for 90s --screenshot " + picture.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    return std::pair{figuresOf(run), readFile(picture)};
+    return std::pair{figuresOf(run), readWholeFile(picture)};
   };
   const auto first = walk(4, "first.png");
   const auto again = walk(4, "again.png");

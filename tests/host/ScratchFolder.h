@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 
 namespace r50::test {
 
@@ -30,10 +30,7 @@ class ScratchFolder : public ::testing::Test {
     std::ofstream(path(name)) << text;
     return path(name);
   }
-  std::vector<std::uint8_t> bytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
+  std::vector<std::uint8_t> bytes(const std::string& name) const { return readWholeFile(path(name)); }
   DecodedPng png(const std::string& name) const { return decodePng(bytes(name)); }
 
   std::string folder_;

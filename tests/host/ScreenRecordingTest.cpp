@@ -4,21 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/host/ProgramRun.h"
 #include "tests/host/lcd/GifReading.h"
 #include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 
 namespace {
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using r50::test::readWholeFile;
 
 class ScreenRecording : public ::testing::Test {
  protected:
@@ -56,7 +52,7 @@ TEST_F(ScreenRecording, TenSecondsOfTheChartPlayBackAsShown) {
     }
   }
   // Played to its end, the recording shows what the screenshot at the end of the run shows.
-  const r50::test::DecodedPng last = r50::test::decodePng(readFile(png));
+  const r50::test::DecodedPng last = r50::test::decodePng(readWholeFile(png));
   ASSERT_TRUE(last.ok) << last.problem;
   std::vector<std::uint32_t> expected(320 * 320);
   for (int i = 0; i < 320 * 320; ++i) {
@@ -69,7 +65,7 @@ TEST_F(ScreenRecording, TenSecondsOfTheChartPlayBackAsShown) {
   // The same run records the same file, byte for byte.
   const std::string again = file("again.gif");
   ASSERT_EQ(r50::test::runProgram("--headless --run-for 10s --record " + again).status, 0);
-  EXPECT_TRUE(readFile(gif) == readFile(again));
+  EXPECT_TRUE(readWholeFile(gif) == readWholeFile(again));
 }
 
 TEST_F(ScreenRecording, ARecordingThatCannotBeWrittenIsRefusedBeforeTheRun) {

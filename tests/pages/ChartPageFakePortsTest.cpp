@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,7 +20,7 @@
 #include "sonar/SonarEngine.h"
 #include "sonar/SonarPort.h"
 #include "storage/DataStorage.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/PageConfiguration.h"
 #include "ui/WindowTable.h"
@@ -94,11 +91,6 @@ class FakeSonar final : public SonarPort {
 
   SonarEngine maker_;
 };
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 class ChartPageFakePortsTest : public ::testing::Test {
  protected:
@@ -178,16 +170,7 @@ TEST_F(ChartPageFakePortsTest, TheFullChartMatchesItsPicture) {
   std::string error;
   ASSERT_TRUE(lcd_.writePng(path, &error)) << error;
   std::printf("%s: %s\n", name.c_str(), path.c_str());
-  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/" + name;
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
-  }
-  const DecodedPng expected = decodePng(readFile(golden));
-  const DecodedPng actual = decodePng(readFile(path));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << path;
+  expectGoldenPicture(R50_PAGES_GOLDEN_DIR, path, name);
 }
 
 // The page subscribes through the event port it was handed, for the ping reports once it has its

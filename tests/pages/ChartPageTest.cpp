@@ -7,10 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,8 +23,8 @@
 #include "services/EventGenerator.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
-#include "tests/host/lcd/PngReading.h"
 #include "tests/pages/DevicePorts.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "graphics/DrawingStyle.h"
 #include "servers/WindowEvent.h"
@@ -36,11 +33,6 @@
 
 namespace r50::test {
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // The device's sonar engine in demo mode, driven by hand: each ping() is one 50 ms duty and the
 // messages it sets off; the notifications the event generator takes (the column and the depth)
@@ -108,16 +100,7 @@ class ChartPageTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(lcd.writePng(path, &error)) << error;
     std::printf("%s: %s\n", name.c_str(), path.c_str());
-    const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/" + name;
-    if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-      ASSERT_TRUE(lcd.writePng(golden, &error)) << error;
-    }
-    const DecodedPng expected = decodePng(readFile(golden));
-    const DecodedPng actual = decodePng(readFile(path));
-    ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-    ASSERT_TRUE(actual.ok) << actual.problem;
-    EXPECT_EQ(actual.palette, expected.palette);
-    EXPECT_TRUE(actual.rows == expected.rows) << name << " changed; look at " << path;
+    expectGoldenPicture(R50_PAGES_GOLDEN_DIR, path, name);
   }
 
   // Page 5 of the sonar mode, shown: the chart pane at the top left corner `leftWidth` wide and a

@@ -10,8 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,7 @@
 #include "graphics/strings/LanguageStrings.h"
 #include "host/lcd/LcdImage.h"
 #include "storage/DataStorage.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/MessageBox.h"
 #include "servers/WindowEvent.h"
@@ -127,11 +125,6 @@ class GalleryForm final : public FormWindow {
   std::array<NavigationEntry, kSlots> navigation_;
 };
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(GalleryTest, EveryControlInEveryStateUnderAMessageBox) {
   lcd::LcdImage lcd;
   lcd.setBacklight(1);
@@ -163,18 +156,7 @@ TEST(GalleryTest, EveryControlInEveryStateUnderAMessageBox) {
   std::string error;
   ASSERT_TRUE(lcd.writePng(path, &error)) << error;
   std::printf("gallery: %s\n", path.c_str());
-  const std::string golden = std::string(R50_UI_GOLDEN_DIR) + "/gallery.png";
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(lcd.writePng(golden, &error)) << error;
-  }
-
-  const DecodedPng expected = decodePng(readFile(golden));
-  const DecodedPng actual = decodePng(readFile(path));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << actual.problem;
-  EXPECT_EQ(actual.width, expected.width);
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << "the gallery changed; look at " << path;
+  expectGoldenPicture(R50_UI_GOLDEN_DIR, path, "gallery.png");
 }
 
 }  // namespace

@@ -8,9 +8,6 @@
 #include <vector>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "graphics/DrawingStyle.h"
 #include "graphics/GraphicsRegistry.h"
@@ -19,8 +16,8 @@
 #include "pages/data/OverlayColumn.h"
 #include "host/lcd/LcdImage.h"
 #include "storage/DataStorage.h"
-#include "tests/host/lcd/PngReading.h"
 #include "tests/pages/DevicePorts.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/WindowColours.h"
 #include "servers/WindowEvent.h"
@@ -290,20 +287,7 @@ TEST_F(DataDisplayTest, TheSevenBoxesInThreeLanguagesMatchTheirPicture) {
   std::string error;
   ASSERT_TRUE(lcd.writePng(path, &error)) << error;
   std::printf("data boxes: %s\n", path.c_str());
-  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/data_boxes.png";
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(lcd.writePng(golden, &error)) << error;
-  }
-  auto readFile = [](const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-  };
-  const DecodedPng expected = decodePng(readFile(golden));
-  const DecodedPng actual = decodePng(readFile(path));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << "data_boxes.png changed; look at " << path;
+  expectGoldenPicture(R50_PAGES_GOLDEN_DIR, path, "data_boxes.png");
 }
 
 TEST_F(DataDisplayTest, OnlyTheSevenDataBoxesAreMade) {

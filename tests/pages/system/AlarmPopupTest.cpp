@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,7 @@
 #include "services/Alarms.h"
 #include "storage/DataStorage.h"
 #include "storage/SettingsRecords.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "pages/system/AlarmPopup.h"
 #include "servers/WindowEvent.h"
@@ -29,11 +26,6 @@
 
 namespace r50::test {
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 class AlarmPopupTest : public ::testing::Test {
  protected:
@@ -88,17 +80,7 @@ TEST_F(AlarmPopupTest, DemoModeDrawsAsTheGoldenPicture) {
   std::string error;
   ASSERT_TRUE(lcd_.writePng(path, &error)) << error;
   std::printf("alarm pop-up: %s\n", path.c_str());
-  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/alarm_popup.png";
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
-  }
-  const DecodedPng expected = decodePng(readFile(golden));
-  const DecodedPng actual = decodePng(readFile(path));
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << actual.problem;
-  EXPECT_EQ(actual.width, expected.width);
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << "the alarm pop-up changed; look at " << path;
+  expectGoldenPicture(R50_PAGES_GOLDEN_DIR, path, "alarm_popup.png");
 }
 
 // The window fits the wrapped text: 25 pixels wider (at least 31 + 25) and 49 higher, centred.

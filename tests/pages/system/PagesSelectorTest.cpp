@@ -7,9 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +17,9 @@
 #include "host/lcd/LcdImage.h"
 #include "servers/ModeServer.h"
 #include "storage/DataStorage.h"
-#include "tests/host/lcd/PngReading.h"
 #include "tests/pages/DevicePorts.h"
 #include "tests/servers/GroupManagerHarness.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/support/RealisticSettings.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "pages/system/PagesSelector.h"
@@ -289,20 +286,7 @@ TEST_F(PagesSelectorTest, AModeOfOnePageDrawsTabsAndItsRowWithoutAPanel) {
   std::string error;
   ASSERT_TRUE(lcd_.writePng(path, &error)) << error;
   std::printf("pages selector: %s\n", path.c_str());
-  const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/pages_selector_single_page.png";
-  if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
-  }
-  auto read = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return decodePng(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
-  };
-  const DecodedPng expected = read(golden);
-  const DecodedPng actual = read(path);
-  ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-  ASSERT_TRUE(actual.ok) << actual.problem;
-  EXPECT_EQ(actual.palette, expected.palette);
-  EXPECT_TRUE(actual.rows == expected.rows) << "the pages selector changed; look at " << path;
+  expectGoldenPicture(R50_PAGES_GOLDEN_DIR, path, "pages_selector_single_page.png");
 }
 
 // The hint is wrapped into a box of at most 154 pixels: in every language it breaks only between

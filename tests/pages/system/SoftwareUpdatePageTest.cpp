@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +22,7 @@
 #include "services/EventGeneratorMessages.h"
 #include "services/EventsPort.h"
 #include "storage/DataStorage.h"
-#include "tests/host/lcd/PngReading.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/WindowFactory.h"
 #include "ui/WindowTable.h"
@@ -39,11 +36,6 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using ::testing::IsEmpty;
 namespace E = WindowEvent;
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string markup(const String& text) { return text.toMarkup().data(); }
 
@@ -116,18 +108,7 @@ TEST_F(SoftwareUpdatePageTest, EachStatusDrawsAsItsGoldenPicture) {
     servers_.events.update = c.status;
     SharedHandle<SoftwareUpdatePage> page = open();
     ASSERT_TRUE(page);
-    const std::string path = picture(*page, c.golden);
-    const std::string golden = std::string(R50_PAGES_GOLDEN_DIR) + "/" + c.golden;
-    std::string error;
-    if (std::getenv("R50_UPDATE_GOLDEN") != nullptr) {
-      ASSERT_TRUE(lcd_.writePng(golden, &error)) << error;
-    }
-    const DecodedPng expected = decodePng(readFile(golden));
-    const DecodedPng actual = decodePng(readFile(path));
-    ASSERT_TRUE(expected.ok) << golden << ": " << expected.problem;
-    ASSERT_TRUE(actual.ok) << actual.problem;
-    EXPECT_EQ(actual.palette, expected.palette);
-    EXPECT_TRUE(actual.rows == expected.rows) << "the software update screen changed; look at " << path;
+    expectGoldenPicture(R50_PAGES_GOLDEN_DIR, picture(*page, c.golden), c.golden);
   }
 }
 
@@ -210,8 +191,8 @@ TEST_F(SoftwareUpdatePageTest, WithoutPortsItComesUpAndShowsAFailedCheck) {
   EXPECT_THAT(manager_.take(), ElementsAre("code 5"));
   EXPECT_THAT(servers_.log, IsEmpty());
   const std::string path = picture(*page, "software_update_no_ports.png");
-  const DecodedPng expected = decodePng(readFile(std::string(R50_PAGES_GOLDEN_DIR) + "/software_update_crc_failed.png"));
-  const DecodedPng actual = decodePng(readFile(path));
+  const DecodedPng expected = decodePng(readWholeFile(std::string(R50_PAGES_GOLDEN_DIR) + "/software_update_crc_failed.png"));
+  const DecodedPng actual = decodePng(readWholeFile(path));
   ASSERT_TRUE(expected.ok && actual.ok);
   EXPECT_TRUE(actual.rows == expected.rows) << "look at " << path;
 }
