@@ -179,7 +179,17 @@ const OptionRow* findOption(std::string_view name) {
   return nullptr;
 }
 
-constexpr const char* kTestWords[] = {"TEST", "LCDTEST", "TUNINGTEST"};
+// The test words and the start modes they select. A word is looked for inside each argument, and
+// a later row wins, so LCDTEST is not taken for TEST.
+struct TestWord {
+  const char* word;
+  std::uint8_t mode;
+};
+constexpr TestWord kTestWords[] = {
+    {"TEST", StartMode::FactoryTest},
+    {"LCDTEST", StartMode::LcdTest},
+    {"TUNINGTEST", StartMode::TuningTest},
+};
 
 // What is wrong with an argument that is not an option, or nothing when it holds a test word.
 std::string checkWord(const std::string& word) {
@@ -272,12 +282,10 @@ std::string checkInputFiles(const CommandLine& line) {
 
 StartMode selectStartMode(const std::vector<std::string>& words) {
   StartMode mode;
-  std::uint8_t number = 0;
-  for (const char* testWord : kTestWords) {
-    ++number;
+  for (const TestWord& testWord : kTestWords) {
     for (const std::string& word : words) {
-      if (word.find(testWord) != std::string::npos) {
-        mode.testMode = number;
+      if (word.find(testWord.word) != std::string::npos) {
+        mode.testMode = testWord.mode;
         mode.alarmsEnabled = false;
         break;
       }

@@ -350,21 +350,21 @@ void GroupManager::showStartPage() {
   std::int32_t page = 0;
   panes_.lastShown(mode, page);
   switch (startMode_) {
-    case 1: {
+    case StartMode::FactoryTest: {
       // The factory test sequencer's page; the stored page stays the one shown next time.
       const std::int32_t group = store.currentGroup();
       std::int32_t value = -1;
       const bool hadValue = group >= 0 && store.groupValue(group, value) == StorageOk;
-      setLayout(ModeIds::FactoryTest, 0);
+      setLayout(ModeIds::FactoryTest, ModeIds::FactoryTestPage);
       store.setCurrentGroup(group);
       if (hadValue) store.setGroupValue(group, value);
       break;
     }
-    case 2:
+    case StartMode::LcdTest:
       setLayout(mode, page);
       openWindow(WindowIds::DisplayTest);
       break;
-    case 3:
+    case StartMode::TuningTest:
       setLayout(mode, page);
       openWindow(WindowIds::SonarTest);
       break;

@@ -7,6 +7,7 @@
 #include "graphics/Surface.h"
 #include "kernel/Message.h"
 #include "kernel/QueueId.h"
+#include "kernel/StartMode.h"
 #include "servers/DisplayClient.h"
 #include "servers/GroupManagerTimers.h"
 #include "servers/KeyInterpreter.h"
@@ -87,7 +88,7 @@ class GroupManager : private KeyInterpreter::Windows {
 
   // Before the task starts.
   void setPorts(const Ports& ports);
-  // The factory test mode the command line chose (0 normal, 1 TEST, 2 LCDTEST, 3 TUNINGTEST).
+  // The factory test mode the command line chose (a StartMode testMode).
   void setStartMode(std::int32_t mode) { startMode_ = mode; }
 
   // The task's start: its queue, and the provider notifications it subscribes to (the store, the
@@ -168,7 +169,7 @@ class GroupManager : private KeyInterpreter::Windows {
   Ports ports_;
   MessageQueue* queue_ = nullptr;
   QueueId ownQueue_ = QueueId::none();
-  std::int32_t startMode_ = 0;
+  std::int32_t startMode_ = StartMode::Normal;
   std::uint32_t language_ = 0;
 
   bool startRequested_ = false;

@@ -14,9 +14,12 @@ class Canvas;
 // Customize), and the pane-resize mode in which the arrows move the border between two panes.
 class MenuPort {
  public:
+  // The page's own menu, which MENU opens from a full-screen page.
+  static constexpr std::int32_t kPageMenu = 0;
+
   virtual ~MenuPort() = default;
-  // Opens menu `menu` over the screen of the group manager at `owner`: 0 is the page's own menu
-  // (the main menu when the page adds no items), the others the stored menus.
+  // Opens menu `menu` over the screen of the group manager at `owner`: kPageMenu (the main menu
+  // when the page adds no items) or one of the stored menus.
   virtual void openMenu(std::int32_t menu, QueueId owner) = 0;
   // Closes every open menu level, through the group manager at `owner`.
   virtual void closeMenus(QueueId owner) = 0;

@@ -16,7 +16,7 @@ struct PaneElement {
   std::uint16_t value = 0;
 
   // Whether the user may select the pane: it holds a window of a full-screen page.
-  bool selectable() const { return !identity.empty() && identity.category == 0; }
+  bool selectable() const { return !identity.empty() && identity.category == WindowCategory::Page; }
 
   static PaneElement decode(const StorageElement& element) {
     PaneElement pane;

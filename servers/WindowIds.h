@@ -20,6 +20,8 @@ inline constexpr WindowIdentity AlarmPopup{WindowCategory::AlarmPopup, kToolkitG
 inline constexpr WindowIdentity SystemInformation{WindowCategory::Dialog, kToolkitGroup, 6};
 inline constexpr WindowIdentity SonarFeatures{WindowCategory::Dialog, kToolkitGroup, 1001};
 inline constexpr WindowIdentity SonarDebug{WindowCategory::Dialog, kToolkitGroup, 1014};
+// The sonar alarms page, which WPT opens from a full-screen page.
+inline constexpr WindowIdentity SonarAlarms{WindowCategory::Dialog, kToolkitGroup, 1010};
 inline constexpr WindowIdentity CustomizeDialog{WindowCategory::Dialog, kToolkitGroup, 7};
 // The page menu's item that opens the customize dialog.
 inline constexpr WindowIdentity CustomizeItem{WindowCategory::MenuItem, kToolkitGroup, 7};

@@ -7,6 +7,7 @@
 #include "kernel/MessageQueue.h"
 #include "kernel/ServerRegistration.h"
 #include "servers/GroupManagerRequests.h"
+#include "servers/WindowIds.h"
 #include "services/SoundProgram.h"
 #include "storage/DataStorage.h"
 #include "storage/SettingsRecords.h"
@@ -212,9 +213,9 @@ void Alarms::publishPopup() {
   // lost, as every request of the unit is.
   GroupManagerClient manager = GroupManagerClient::find(from);
   if (shown) {
-    manager.openWindow(kPopupWindow);
+    manager.openWindow(WindowIds::AlarmPopup);
   } else {
-    manager.closeWindow(kPopupWindow);
+    manager.closeWindow(WindowIds::AlarmPopup);
   }
 }
 

@@ -13,7 +13,6 @@
 #include "servers/TimerPort.h"
 #include "services/AlarmsPort.h"
 #include "services/AlarmTypes.h"
-#include "servers/WindowIdentity.h"
 
 namespace r50 {
 
@@ -31,9 +30,6 @@ namespace r50 {
 // never while it is held, so that they reach the group manager in the order of the list's changes.
 class Alarms : public HeapObject, public AlarmsPort {
  public:
-  // The alarm pop-up's window, which the group manager opens and closes on request.
-  static constexpr WindowIdentity kPopupWindow{WindowCategory::AlarmPopup, kToolkitGroup, 0};
-
   Alarms() = default;
   Alarms(const Alarms&) = delete;
   Alarms& operator=(const Alarms&) = delete;

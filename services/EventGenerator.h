@@ -159,9 +159,6 @@ class EventGenerator : public HeapObject, public TimerPort, public EventsPort {
   // The port the data link listens on, and its rate after every (re)opening.
   static constexpr std::uint16_t kDataPort = 1;
   static constexpr std::uint32_t kDataPortBaud = 115200;
-  // The page of the software update mode (ModeIds::SoftwareUpdate) shown while a data block
-  // arrives: its only page, the software update screen.
-  static constexpr std::int32_t kUpdatePage = 0;
   // Whether a data block is being received (from its header until the tick has dealt with it).
   bool dataBlockInProgress();
   // How the loading of a data block stands, for the software update screen.

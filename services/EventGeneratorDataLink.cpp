@@ -37,7 +37,7 @@ void EventGenerator::serviceDataLink() {
     work = dataLink_.takeTickWork();
   }
   if (work.blockStarted) {
-    GroupManagerClient::find().setLayout(ModeIds::SoftwareUpdate, kUpdatePage);
+    GroupManagerClient::find().setLayout(ModeIds::SoftwareUpdate, ModeIds::SoftwareUpdatePage);
     // The chart stands still while the unit takes in data.
     SonarEngine& engine = sonarEngine();
     RangeRecord range = engine.getRange();

@@ -3,14 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/SettingsRecords.h"
+
 namespace r50 {
 
-// The settings records that only the event generator's sonar watchers use, and their stored
-// forms (little-endian, no padding). Depths are feet. The demo mode records, which the settings
-// store knows too, are named in storage/SettingsRecords.h.
+// The settings records of the event generator's sonar watchers, and their stored forms
+// (little-endian, no padding). Depths are feet. The alarm settings and the offsets, which the
+// chart pages read too, and the demo mode records, which the settings store knows too, are
+// numbered in storage/SettingsRecords.h.
 enum WatcherRecordId : int {
-  AlarmSettingsRecord = 9,
-  OffsetSettingsRecord = 10,
+  AlarmSettingsRecord = SettingsRecord::AlarmSettings,
+  OffsetSettingsRecord = SettingsRecord::Offsets,
   TripDistanceRecord = 13,
 };
 

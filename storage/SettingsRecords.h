@@ -9,6 +9,13 @@ namespace SettingsRecord {
 // The sound settings (services/SoundSettings.h, slot 0): u8 key press sounds, u8 alarm sounds,
 // u16 volume, i16 alarm style. Audio owns them; the group manager reads its key click switches.
 inline constexpr int Sound = 3;
+// The sonar alarms (slot 0, services/WatcherSettings.h AlarmSettings): the switches and depths of
+// the shallow, deep, zone and fish alarms. The sonar watchers own them; the chart pages read the
+// zone's depths.
+inline constexpr int AlarmSettings = 9;
+// The offsets (slot 0, services/WatcherSettings.h OffsetSettings): keel offset and speed
+// calibration. The sonar watchers own them; the chart pages read the keel offset.
+inline constexpr int Offsets = 10;
 // The units of measure (slot 0, pages/data/UnitsRecord.h): six u16 (speed and distance, two
 // further choices, temperature, depth, one more) and ten reserved u16 of 0. The units setup
 // writes it and every page that shows a measured value reads it; the sonar watchers read the

@@ -247,7 +247,7 @@ std::uint32_t FormWindow::buildControls(FormLayout records) {
 
 GroupManagerClient FormWindow::manager() const { return GroupManagerClient(owner_, owner_); }
 
-void FormWindow::requestRedraw() { manager().requestRedraw(0); }
+void FormWindow::requestRedraw() { manager().requestRedraw(RedrawNow); }
 
 void FormWindow::refuseKey() { manager().refuseKey(); }
 

@@ -3,16 +3,11 @@
 #include "ui/FormWindow.h"
 #include "servers/MenuPort.h"
 #include "servers/WindowEvent.h"
+#include "servers/WindowIds.h"
 #include "ui/WindowTable.h"
 #include "ui/controls/InputControl.h"
 
 namespace r50 {
-
-namespace {
-constexpr WindowIdentity kPagesSelector{1, 8, 1};
-constexpr WindowIdentity kWaypointWindow{1, 8, 1010};
-constexpr std::int32_t kMainMenu = 0;
-}  // namespace
 
 void FormWindow::key(std::uint32_t event) {
   const bool pressed = (event & 1u) != 0;
@@ -147,7 +142,7 @@ void FormWindow::editingSwitched(bool on) {
 }
 
 void FormWindow::closeOrRefuse() {
-  if (identity_.category == 0) {
+  if (identity_.category == WindowCategory::Page) {
     refuseKey();
   } else {
     requestClose();
@@ -156,8 +151,8 @@ void FormWindow::closeOrRefuse() {
 
 void FormWindow::keyPages(bool pressed) {
   if (pressed) return;
-  if (identity_.category == 0) {
-    openWindow(kPagesSelector);
+  if (identity_.category == WindowCategory::Page) {
+    openWindow(WindowIds::PagesSelector);
   } else {
     refuseKey();
   }
@@ -165,13 +160,14 @@ void FormWindow::keyPages(bool pressed) {
 
 void FormWindow::keyMenu(bool pressed) {
   if (pressed) return;
-  const bool pagesSelector = identity_.category == kPagesSelector.category && identity_.id == kPagesSelector.id;
-  if (identity_.category != 0 && !pagesSelector) {
+  const bool pagesSelector =
+      identity_.category == WindowIds::PagesSelector.category && identity_.id == WindowIds::PagesSelector.id;
+  if (identity_.category != WindowCategory::Page && !pagesSelector) {
     refuseKey();
     return;
   }
-  if (pagesSelector) closeWindow(kPagesSelector);
-  if (ports_.menus != nullptr) ports_.menus->openMenu(kMainMenu, owner_);
+  if (pagesSelector) closeWindow(WindowIds::PagesSelector);
+  if (ports_.menus != nullptr) ports_.menus->openMenu(MenuPort::kPageMenu, owner_);
 }
 
 void FormWindow::keyZoomIn(bool pressed) {
@@ -192,8 +188,8 @@ void FormWindow::keyNone(bool pressed) {
 
 void FormWindow::keyWaypoint(bool pressed) {
   if (!pressed) return;
-  if (identity_.category == 0) {
-    openWindow(kWaypointWindow);
+  if (identity_.category == WindowCategory::Page) {
+    openWindow(WindowIds::SonarAlarms);
   } else {
     refuseKey();
   }

@@ -1,6 +1,7 @@
 // Painting a form: the paint states the group manager sends, the frame with its horizontal or
 // vertical title, the controls with the focused one on top, and the help balloon.
 #include "graphics/DrawingStyle.h"
+#include "graphics/TextFlags.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowColours.h"
 #include "servers/WindowEvent.h"
@@ -77,10 +78,11 @@ void FormWindow::drawFrame(bool plain) {
     std::uint32_t flags = 0;
     if (titleAlternate_ != 0) {
       style = titleHighlight_ != 0 ? BoxFillAlternate : BoxFill;
-      flags = titleHighlight_ != 0 ? 4 : 0;
+      if (titleHighlight_ != 0) flags = TextColourSlot;
     } else {
       style = active_ != 0 ? BoxFillAlternate : BoxFillAlternate2;
-      flags = active_ != 0 ? 4 : 20;
+      flags = TextColourSlot;
+      if (active_ == 0) flags |= TextColourSecond;
     }
     if (verticalTitle_ == 0) {
       if (!plain) c.box(left + 2, top + 2, right - 2, top + 16, BoxFrame);

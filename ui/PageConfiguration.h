@@ -47,7 +47,7 @@ struct DefaultPage {
 inline constexpr int kMenuGroup = 0;
 inline constexpr int kSonarModeGroup = ModeIds::Sonar;
 inline constexpr std::uint16_t kSonarModeValue = 10;
-inline constexpr int kGlowplotPage = 5;
+inline constexpr int kGlowplotPage = ModeIds::SonarGlowplotPage;
 inline constexpr int kFactoryTestGroup = ModeIds::FactoryTest;
 inline constexpr int kSoftwareUpdateGroup = ModeIds::SoftwareUpdate;
 
@@ -68,7 +68,7 @@ struct DefaultConfiguration {
 bool writeDefaultConfiguration(DataStorage& store, const DefaultConfiguration& defaults, int language,
                                bool rebuild);
 
-// The stored language (settings record 64, a u32); 0 is stored when the record is missing, and
+// The stored language (SettingsRecord::Language, a u32); 0 is stored when the record is missing, and
 // a value outside 0..10 counts as 0.
 int storedLanguage(DataStorage& store);
 inline constexpr int kLanguageRecord = SettingsRecord::Language;

@@ -6,6 +6,7 @@
 #include "pages/chart/ChartPage.h"
 #include "pages/chart/DepthBox.h"
 #include "pages/data/DataItem.h"
+#include "servers/ModeIds.h"
 #include "servers/WindowIds.h"
 
 namespace r50 {
@@ -27,7 +28,7 @@ constexpr PaneRecord kSoftwareUpdatePanes[] = {pane(WindowIds::SoftwareUpdate.id
 constexpr PaneRecord kFullChartPanes[] = {pane(ChartPage::kFullChartId, 0, 0, 320, 320)};
 constexpr PaneRecord kSplitZoomPanes[] = {pane(ChartPage::kZoomAndRangeId, 0, 0, 320, 320)};
 constexpr PaneRecord kDigitalDataPanes[] = {
-    pane(DepthBox::kId, 0, 0, 90, 92),           pane(WaterSpeedBoxId, 0, 92, 90, 46),
+    pane(DepthBox::kIdentity.id, 0, 0, 90, 92),   pane(WaterSpeedBoxId, 0, 92, 90, 46),
     pane(WaterDistanceBoxId, 0, 138, 90, 46),     pane(WaterTemperatureBoxId, 0, 184, 90, 46),
     pane(Temperature2BoxId, 0, 230, 90, 45),      pane(VoltageBoxId, 0, 275, 90, 45),
     pane(ChartPage::kDataChartId, 90, 0, 230, 320),
@@ -36,9 +37,9 @@ constexpr PaneRecord kGlowplotPanes[] = {pane(kFlasherId, 106, 0, 214, 320),
                                          pane(ChartPage::kNarrowChartId, 0, 0, 106, 320)};
 
 const std::array<DefaultPage, 6> kPages = {{
-    {kFactoryTestGroup, 0, nullptr, 0, kFactoryTestPanes},
-    {kSoftwareUpdateGroup, 0, nullptr, 0, kSoftwareUpdatePanes},
-    {kSonarModeGroup, 0, &strings::kFullSonarChart, 10, kFullChartPanes},
+    {kFactoryTestGroup, ModeIds::FactoryTestPage, nullptr, 0, kFactoryTestPanes},
+    {kSoftwareUpdateGroup, ModeIds::SoftwareUpdatePage, nullptr, 0, kSoftwareUpdatePanes},
+    {kSonarModeGroup, ModeIds::SonarFullChartPage, &strings::kFullSonarChart, 10, kFullChartPanes},
     {kSonarModeGroup, 1, &strings::kSplitZoomSonarChart, 20, kSplitZoomPanes},
     {kSonarModeGroup, 3, &strings::kDigitalData, 40, kDigitalDataPanes},
     {kSonarModeGroup, kGlowplotPage, &strings::kGlowplot, 50, kGlowplotPanes},

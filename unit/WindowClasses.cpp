@@ -20,7 +20,7 @@ constexpr WindowClassRow one(const WindowIdentity& identity, SharedHandle<FormWi
 const WindowClassRow kUnitClasses[] = {
     one(EmptyPage::kIdentity, &EmptyPage::make),
     {WindowCategory::Page, ChartPage::kFirstId, ChartPage::kLastId, &ChartPage::make},
-    {WindowCategory::Page, DepthBox::kId, DepthBox::kId, &DepthBox::make},
+    one(DepthBox::kIdentity, &DepthBox::make),
     {WindowCategory::Page, DataBox::kFirstId, DataBox::kLastId, &DataBox::make},
     {WindowCategory::Page, SoftwareUpdatePage::kIdentity.id, SoftwareUpdatePage::kIdentity.id,
      &SoftwareUpdatePage::make, SoftwareUpdatePage::kLayouts},

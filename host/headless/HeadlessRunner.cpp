@@ -31,11 +31,11 @@ namespace {
 
 const char* modeName(const StartMode& mode) {
   switch (mode.testMode) {
-    case 1:
+    case StartMode::FactoryTest:
       return "factory test (TEST)";
-    case 2:
+    case StartMode::LcdTest:
       return "LCD test (LCDTEST)";
-    case 3:
+    case StartMode::TuningTest:
       return "tuning test (TUNINGTEST)";
     default:
       return "normal";

@@ -7,13 +7,12 @@
 #include "foundation/SharedArray.h"
 #include "pages/data/UnitsRecord.h"
 #include "storage/DataStorage.h"
+#include "storage/SettingsRecords.h"
 
 namespace r50::chart {
 
 namespace {
 
-constexpr int kOffsetRecord = 10;
-constexpr int kAlarmRecord = 9;
 constexpr std::size_t kZoomBytes = 13;
 constexpr std::size_t kOptionBytes = 8;
 
@@ -84,7 +83,7 @@ void storeChartDataOptions(DataStorage& store, int slot, const ChartDataOptions&
 
 float readKeelOffset(DataStorage& store) {
   std::uint8_t bytes[4];
-  if (readBytes(store, kOffsetRecord, 0, bytes, sizeof bytes) != sizeof bytes) return 0.0f;
+  if (readBytes(store, SettingsRecord::Offsets, 0, bytes, sizeof bytes) != sizeof bytes) return 0.0f;
   float keel = 0.0f;
   const std::uint32_t raw = u32At(bytes);
   std::memcpy(&keel, &raw, sizeof keel);
@@ -96,7 +95,7 @@ ZoneDepths readZoneDepths(DataStorage& store) {
   // A flags byte, then the shallow, deep, zone upper and zone lower depths.
   std::uint8_t bytes[17];
   ZoneDepths zone;
-  if (readBytes(store, kAlarmRecord, 0, bytes, sizeof bytes) != sizeof bytes) return zone;
+  if (readBytes(store, SettingsRecord::AlarmSettings, 0, bytes, sizeof bytes) != sizeof bytes) return zone;
   float upper = 0.0f;
   float lower = 0.0f;
   const std::uint32_t rawUpper = u32At(bytes + 9);

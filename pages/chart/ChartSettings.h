@@ -45,11 +45,11 @@ void storeZoomState(DataStorage& store, const ZoomState& state);
 ChartDataOptions readChartDataOptions(DataStorage& store, int slot);
 void storeChartDataOptions(DataStorage& store, int slot, const ChartDataOptions& options);
 
-// The keel offset of settings record 10 (feet) and the depth unit factor of the units record 4
+// The keel offset of SettingsRecord::Offsets (feet) and the depth unit factor of the units record
 // (display units per foot).
 float readKeelOffset(DataStorage& store);
 float readDepthUnitFactor(DataStorage& store);
-// The zone alarm's upper and lower depths (feet) of the alarm settings, record 9; 20 and 40 when
+// The zone alarm's upper and lower depths (feet) of SettingsRecord::AlarmSettings; 20 and 40 when
 // the record is missing or its depths are not usable.
 struct ZoneDepths {
   float upper = 20.0f;

@@ -2,17 +2,18 @@
 
 #include <cstdint>
 
+#include "servers/WindowIds.h"
 #include "ui/FormWindow.h"
 #include "ui/WindowFactory.h"
 
 namespace r50 {
 
-// The depth box {0, 8, 1005}: a small pane beside the chart with the title "Depth", the digital
+// The depth box: a small pane beside the chart with the title "Depth", the digital
 // depth (depth + keel offset) in the depth unit, and the water temperature under it. An invalid
 // value shows only in the blink phase's on half, so it blinks with its last reading.
 class DepthBox final : public FormWindow {
  public:
-  static constexpr std::uint32_t kId = 1005;
+  static constexpr WindowIdentity kIdentity = WindowIds::DepthBox;
 
   explicit DepthBox(const WindowArgs& args);
   // Nothing without the settings store and the event generator among the ports.

@@ -21,7 +21,7 @@ struct DataBoxStyle {
 };
 inline constexpr DataBoxStyle kDataBoxStyle{BoxSunken, 19, 3, 3};
 
-// A data box {0, 8, 2000..2006}: a small pane with one measured value of the data items (depth,
+// A data box (WindowIds::FirstDataBox to LastDataBox): a small pane with one measured value of the data items (depth,
 // water speed, water distance, water temperature, temperature 2, temperature 3, voltage). Its
 // caption, the item's name fitted to the box (a smaller font of the caption's family first, then
 // wrapped between words where the box is tall enough), heads it; below, in a sunken area, the value
@@ -30,8 +30,8 @@ inline constexpr DataBoxStyle kDataBoxStyle{BoxSunken, 19, 3, 3};
 // validity (it is counted from the speed), and the voltage is always shown.
 class DataBox final : public FormWindow {
  public:
-  static constexpr std::uint32_t kFirstId = DepthBoxId;
-  static constexpr std::uint32_t kLastId = VoltageBoxId;
+  static constexpr std::uint32_t kFirstId = WindowIds::FirstDataBox.id;
+  static constexpr std::uint32_t kLastId = WindowIds::LastDataBox.id;
 
   explicit DataBox(const WindowArgs& args);
   // Nothing for an id that is no data box's, or without the settings store and the event

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "graphics/LocalizedText.h"
+#include "servers/WindowIds.h"
 
 namespace r50 {
 
@@ -31,16 +32,18 @@ enum DataItemNumber : std::uint16_t {
 };
 inline constexpr int kDataItemCount = 7;
 
-// The data boxes {0, 8, id}, one for each item.
+// The data boxes {0, 8, id}, one for each item, in the order of their ids from the first data
+// box to the last.
 enum DataBoxId : std::uint32_t {
-  DepthBoxId = 2000,
-  WaterSpeedBoxId = 2001,
-  WaterDistanceBoxId = 2002,
-  WaterTemperatureBoxId = 2003,
-  Temperature2BoxId = 2004,
-  Temperature3BoxId = 2005,
-  VoltageBoxId = 2006,
+  DepthBoxId = WindowIds::FirstDataBox.id,
+  WaterSpeedBoxId,
+  WaterDistanceBoxId,
+  WaterTemperatureBoxId,
+  Temperature2BoxId,
+  Temperature3BoxId,
+  VoltageBoxId,
 };
+static_assert(VoltageBoxId == WindowIds::LastDataBox.id, "every data box id is an item's");
 
 // One measured value a data box or an overlay line can show.
 struct DataItem {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/SharedArray.h"
+#include "servers/ModeIds.h"
 #include "storage/DataStorage.h"
 #include "ui/PageConfiguration.h"
 
@@ -108,9 +109,9 @@ void storeOverlaySet(DataStorage& store, int layout, const OverlaySet& set) {
 
 int layoutNumber(std::int32_t mode, std::int32_t page, std::uint32_t paneWindowId) {
   switch (mode) {
-    case 3:
+    case ModeIds::Sonar:
       switch (page) {
-        case 0:
+        case ModeIds::SonarFullChartPage:
           return 6;
         case 1:
           return 7;
@@ -118,7 +119,7 @@ int layoutNumber(std::int32_t mode, std::int32_t page, std::uint32_t paneWindowI
           return 8;
         case 3:
           return 9;
-        case 5:
+        case ModeIds::SonarGlowplotPage:
           return 12;
         default:
           return 0;

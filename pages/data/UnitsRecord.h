@@ -2,14 +2,16 @@
 
 #include <cstdint>
 
+#include "storage/SettingsRecords.h"
+
 namespace r50 {
 
 class DataStorage;
 
-// Settings record 4, slot 0: the units the user chose, six u16 followed by ten reserved u16 of 0.
-// Every page that shows a measured value takes its units from here.
+// SettingsRecord::Units, slot 0: the units the user chose, six u16 followed by ten reserved u16
+// of 0. Every page that shows a measured value takes its units from here.
 struct UnitsRecord {
-  static constexpr int kRecord = 4;
+  static constexpr int kRecord = SettingsRecord::Units;
   static constexpr int kBytes = 32;
 
   // 0 statute, 1 nautical, 2 metric: speeds and distances.

@@ -18,6 +18,7 @@
 #include "pages/chart/ChartDisplay.h"
 #include "pages/chart/ChartPage.h"
 #include "pages/chart/DepthBox.h"
+#include "pages/data/UnitsRecord.h"
 #include "servers/MenuServer.h"
 #include "servers/PaneElement.h"
 #include "services/EventGenerator.h"
@@ -249,8 +250,8 @@ TEST_F(ChartPageTest, LeftAndRightMoveTheBorderUntilEnterOrExit) {
 // metres and a water temperature of 18.5 degrees Celsius.
 TEST_F(ChartPageTest, DepthBoxMatchesItsPicture) {
   const std::uint8_t units[32] = {0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 1, 0};
-  dataStorage().store(4, 0, units, sizeof units);
-  const WindowArgs args{WindowIdentity{0, 8, DepthBox::kId}, WindowPlace{0, 0, 90, 92}, manager_.id(), &lock_,
+  dataStorage().store(UnitsRecord::kRecord, 0, units, sizeof units);
+  const WindowArgs args{DepthBox::kIdentity, WindowPlace{0, 0, 90, 92}, manager_.id(), &lock_,
                         canvas_, &table_, 0, devicePorts()};
   canvas_->setClip(0, 0, 319, 319);
   canvas_->setColour(SlotFill, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "kernel/StartMode.h"
 #include "servers/WindowIds.h"
 #include "tests/servers/GroupManagerHarness.h"
 
@@ -51,7 +52,8 @@ TEST(GroupManagerStartup, TestModesShowTheirScreensAndTheTestPageLeavesTheStored
     std::int32_t layoutMode;
     std::uint32_t overlayId;
   };
-  for (const Case c : {Case{1, 6, 0}, Case{2, 3, 14}, Case{3, 3, 1015}}) {
+  for (const Case c : {Case{StartMode::FactoryTest, 6, 0}, Case{StartMode::LcdTest, 3, 14},
+                        Case{StartMode::TuningTest, 3, 1015}}) {
     ManagerRig rig;
     storeDigitalData();
     ManagerRig::storePage(6, 0, {ManagerRig::pane(1)});

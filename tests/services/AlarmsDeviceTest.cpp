@@ -186,7 +186,7 @@ TEST(AlarmsDevice, AlarmsRaisedFromATaskSoundShowAndEndOnTheirTimer) {
 }
 
 TEST(AlarmsDevice, InAFactoryTestModeNothingIsRaised) {
-  EXPECT_THAT(runDevice(StartMode{1, false}),
+  EXPECT_THAT(runDevice(StartMode{StartMode::FactoryTest, false}),
               ElementsAre("early client 10000",
                           "demo raised @1000: 0 active, head -1, silent ",
                           "demo over @6000: 0 active, head -1, silent ",

@@ -314,7 +314,7 @@ class StartupOrder : public ::testing::TestWithParam<bool> {};
 TEST_P(StartupOrder, EachStepRunsOnceWhateverTheOrderOfTheProviders) {
   UnitRun run{{{120, &startupEntry, nullptr, true, 4096, "Startup"}}};
   run.eventGeneratorFirst = GetParam();
-  run.mode = StartMode{3, false};
+  run.mode = StartMode{StartMode::TuningTest, false};
   run.beforeStart = &wireEnvelope;
   // The Audio server without the unit's wiring, which would hand over the real envelope player.
   run.replacedRows = {{210, &audioServerEntry, nullptr, false, 0, "Audio"}};

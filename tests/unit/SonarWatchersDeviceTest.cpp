@@ -177,8 +177,12 @@ TEST(SonarWatchersDevice, DepthAlarmsFollowTheDepthWithTwoFeetOfHysteresis) {
 }
 
 TEST(SonarWatchersDevice, InAFactoryTestModeTheDepthAlarmsRaiseNothing) {
-  const auto lines = runUnit({{{120, &depthEntry, nullptr, true, 8192, "Depths"}}, false, StartMode{1, false},
-                              30000, nullptr, {kLoggingGroupManager}});
+  const auto lines = runUnit({{{120, &depthEntry, nullptr, true, 8192, "Depths"}},
+                              false,
+                              StartMode{StartMode::FactoryTest, false},
+                              30000,
+                              nullptr,
+                              {kLoggingGroupManager}});
   EXPECT_THAT(lines, ElementsAre("35.0: 0 active, head -1, silent; watching -D",
                                  "35.0: 0 active, head -1, silent; watching SD",
                                  "41.5: 0 active, head -1, silent; watching SD",

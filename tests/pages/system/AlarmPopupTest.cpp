@@ -50,7 +50,7 @@ class AlarmPopupTest : public ::testing::Test {
   SharedHandle<AlarmPopup> open() {
     factory_.setCanvas(canvas_);
     SharedHandle<ManagedWindow> made;
-    EXPECT_EQ(factory_.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
+    EXPECT_EQ(factory_.make(WindowIds::AlarmPopup, WindowPlace{}, manager_.id(), made), 0u);
     SharedHandle<AlarmPopup> popup(dynamic_cast<AlarmPopup*>(made.get()));
     if (popup) popup->dispatch(WindowEvent::Activate);
     manager_.take();
@@ -140,7 +140,7 @@ TEST_F(AlarmPopupTest, ClosingThePopUpEndsTheAlarmItShows) {
 TEST_F(AlarmPopupTest, AnAlarmWhoseTextCannotBeLaidOutIsCleared) {
   alarms().raise(DemoModeAlarm);
   SharedHandle<ManagedWindow> made;
-  ASSERT_EQ(factory_.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
+  ASSERT_EQ(factory_.make(WindowIds::AlarmPopup, WindowPlace{}, manager_.id(), made), 0u);
   EXPECT_EQ(alarms().activeCount(), 1);
   made->dispatch(WindowEvent::Activate);
   EXPECT_EQ(alarms().activeCount(), 0);
@@ -151,7 +151,7 @@ TEST_F(AlarmPopupTest, AnAlarmWhoseTextCannotBeLaidOutIsCleared) {
 TEST_F(AlarmPopupTest, WithoutAnAlarmThePopUpCloses) {
   factory_.setCanvas(canvas_);
   SharedHandle<ManagedWindow> made;
-  ASSERT_EQ(factory_.make(Alarms::kPopupWindow, WindowPlace{}, manager_.id(), made), 0u);
+  ASSERT_EQ(factory_.make(WindowIds::AlarmPopup, WindowPlace{}, manager_.id(), made), 0u);
   made->dispatch(WindowEvent::Activate);
   EXPECT_EQ(manager_.take(), std::vector<std::string>{"Close 2.8.0"});
 }
