@@ -8,6 +8,8 @@
 #include "foundation/SubscriberList.h"
 #include "kernel/Message.h"
 #include "kernel/Mutex.h"
+#include "graphics/ColourSlot.h"
+#include "graphics/FontTable.h"
 #include "kernel/QueueId.h"
 #include "sonar/BottomTracker.h"
 #include "sonar/ChartView.h"
@@ -126,6 +128,14 @@ class SonarEngine : public HeapObject, public SonarPort {
   // How fish depths are written on the chart: the keel offset (feet, added to every depth) and
   // the display unit's factor (1.0 feet, 1/6 fathoms, 0.3048 metres).
   void setDepthDisplay(float keelOffset, float unitFactor);
+  // Each fish depth is written in this font and these LCD colours, its text's top row
+  // kFishDepthRise rows above the symbol's row and its first column kFishDepthLead columns before
+  // the symbol's left edge.
+  static constexpr FontId kFishDepthFont = 9;
+  static constexpr ColourIndex kFishDepthBody = 26;
+  static constexpr ColourIndex kFishDepthHalo = 27;
+  static constexpr int kFishDepthRise = 13;
+  static constexpr int kFishDepthLead = 10;
   // The event generator hands its alarm settings over; the engine uses the fish alarm flag.
   void setFishAlarm(bool enabled);
   // The discrimination override value (0..5) and the ping period, set by the debug page.
