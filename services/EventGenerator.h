@@ -183,8 +183,13 @@ class EventGenerator : public HeapObject, public TimerPort, public EventsPort {
   // depth alarm that is switched off stops counting as active (the alarm itself is not cleared).
   void setAlarmSettings(const AlarmSettings& settings);
   OffsetSettings getOffsetSettings();
-  // Stores record 10 and takes over the keel offset and the speed calibration.
+  // Stores record 10 and takes over the keel offset and the speed calibration, then applies the
+  // depth display.
   void setOffsetSettings(const OffsetSettings& settings);
+  // Hands the sonar engine the keel offset and the depth unit of the units record, so that the
+  // fish depths on the chart read as its scale does. setOffsetSettings() calls it (start-up
+  // included); whoever stores a new units record calls it afterwards.
+  void applyDepthDisplay();
   std::uint8_t getDemoMode();
   // Stores record 85 and applies it. Switching demo mode off switches the sonar simulator off,
   // writes the default range, raises the sensitivity by 2 and asks the group manager to refresh.

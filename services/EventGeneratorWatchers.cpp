@@ -52,9 +52,21 @@ void EventGenerator::setAlarmSettings(const AlarmSettings& settings) {
 OffsetSettings EventGenerator::getOffsetSettings() { return readOffsetSettings(); }
 
 void EventGenerator::setOffsetSettings(const OffsetSettings& settings) {
-  Mutex::Guard guard(mutex_);
-  storeOffsetSettings(settings);
-  offsets_ = settings;
+  {
+    Mutex::Guard guard(mutex_);
+    storeOffsetSettings(settings);
+    offsets_ = settings;
+  }
+  applyDepthDisplay();
+}
+
+void EventGenerator::applyDepthDisplay() {
+  float keelOffset = 0.0f;
+  {
+    Mutex::Guard guard(mutex_);
+    keelOffset = offsets_.keelOffset;
+  }
+  sonarEngine().setDepthDisplay(keelOffset, AutoRangeTable::unitFactor(readDepthUnit()));
 }
 
 std::uint8_t EventGenerator::getDemoMode() { return readDemoMode(); }

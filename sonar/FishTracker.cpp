@@ -1,6 +1,7 @@
 #include "sonar/FishTracker.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace r50 {
 
@@ -96,8 +97,11 @@ void FishTracker::detect(const std::uint8_t* ping, int pingLength, std::int32_t 
       if (start > firstRow && stop < endRow) {
         Target& target = targets_[static_cast<std::size_t>(matched)];
         target.seen = true;
-        target.strength += strength;
-        ++target.pings;
+        // A wide echo followed for long would overflow the sum and the count; past size class 3
+        // and the five pings of a fish more makes no difference, so both stop at their largest.
+        constexpr std::int32_t kMostStrength = std::numeric_limits<std::int32_t>::max();
+        target.strength = strength > kMostStrength - target.strength ? kMostStrength : target.strength + strength;
+        if (target.pings < std::numeric_limits<std::int16_t>::max()) ++target.pings;
         target.firstRow = static_cast<std::int16_t>(start);
         target.endRow = static_cast<std::int16_t>(stop);
         target.shallowestRow = std::min(target.shallowestRow, static_cast<std::int16_t>(start));

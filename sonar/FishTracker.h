@@ -23,8 +23,8 @@ class FishTracker : public HeapObject {
     bool seen = false;
     std::int16_t firstRow = 0;  // rows of its last run: firstRow .. endRow - 1
     std::int16_t endRow = 0;
-    std::int16_t pings = 0;
-    std::int32_t strength = 0;  // sum over the pings of (sample - threshold)
+    std::int16_t pings = 0;     // at most INT16_MAX
+    std::int32_t strength = 0;  // sum over the pings of (sample - threshold), at most INT32_MAX
     std::int16_t shallowestRow = 0;
   };
 

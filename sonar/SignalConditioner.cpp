@@ -50,9 +50,20 @@ void SignalConditioner::restartHistories() {
   pingHistory_.requestRestart();
 }
 
-bool SignalConditioner::noiseUpdate(std::uint8_t* noiseWindow, BottomTracker& tracker, bool sonarOn, bool demo) {
+void SignalConditioner::noiseUpdate(std::uint8_t* noiseWindow, BottomTracker& tracker, bool sonarOn, bool demo) {
   if (demo) std::memset(noiseWindow, 0, kNoiseWindowSamples + 1);
-  if (!sonarOn) return false;
+  if (sonarOn) measureNoise(noiseWindow, tracker);
+  // Whether or not the sonar is on, the saved figures follow the sensitivity in use and the
+  // debug override has the last word on ChartDisc.
+  if (options_.autoSensitivity != 0) {
+    savedPercent_ = static_cast<std::uint16_t>(std::max<std::int32_t>(state_.sensitivityPercent, 0));
+  } else {
+    SB_ = static_cast<std::int16_t>(state_.sensitivityPercent - state_.RS);
+  }
+  if (overrideChartDisc_) state_.ChartDisc = chartDiscOverride_;
+}
+
+void SignalConditioner::measureNoise(std::uint8_t* noiseWindow, BottomTracker& tracker) {
   BottomTracker::RegimeRecord& R = tracker.regime();
   const std::uint32_t level = options_.noiseRejection;
 
@@ -166,14 +177,6 @@ bool SignalConditioner::noiseUpdate(std::uint8_t* noiseWindow, BottomTracker& tr
     if (tracker.isTracking()) y = std::min<std::int32_t>(y, R.DigLine);
     if (state_.ChartLine < y) state_.ChartLine = toByte(y);
   }
-
-  if (options_.autoSensitivity != 0) {
-    savedPercent_ = static_cast<std::uint16_t>(std::max(sensitivity, 0));
-  } else {
-    SB_ = static_cast<std::int16_t>(sensitivity - rs);
-  }
-  if (overrideChartDisc_) state_.ChartDisc = chartDiscOverride_;
-  return true;
 }
 
 void SignalConditioner::demoSensitivity(const BottomTracker& tracker) {

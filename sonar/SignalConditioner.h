@@ -49,8 +49,8 @@ struct ChartOptions {
 //
 // Order of use in the engine:
 // - engine start: setChartOptions({32, 1, 1, 0}), applyColumnOptions(), palette().applyTo(setGray);
-// - every 50 ms duty: fill the noise window, then noiseUpdate(); when it returns true send
-//   SensitivityUpdate with sensitivityPercent();
+// - every 50 ms duty: fill the noise window, then noiseUpdate(), then send SensitivityUpdate with
+//   sensitivityPercent();
 // - every processed ping: in demo mode demoSensitivity() (step 2); updateHistory(rawPing) (8a);
 //   surfaceClarity(rawPing, surfaceRow) (8c); colourPing(...) (8e);
 // - after a change of records 5, 6 or 12: the setters below, then applyColumnOptions() and
@@ -81,9 +81,10 @@ class SignalConditioner : public HeapObject {
   void restartHistories();
 
   // The per-tick noise and sensitivity update. noiseWindow holds kNoiseWindowSamples + 1 bytes;
-  // in demo mode it is cleared first. Runs only while the sonar is on; returns true when
-  // SensitivityUpdate is due (always, while the sonar is on).
-  bool noiseUpdate(std::uint8_t* noiseWindow, BottomTracker& tracker, bool sonarOn, bool demo);
+  // in demo mode it is cleared first. The noise is measured and the sensitivity in use worked out
+  // only while the sonar is on; the saved percent or SB then follows the sensitivity in use and
+  // the ChartDisc override applies on every tick, after which SensitivityUpdate is due.
+  void noiseUpdate(std::uint8_t* noiseWindow, BottomTracker& tracker, bool sonarOn, bool demo);
   // Each processed ping in demo mode: the automatic sensitivity percent and ChartLine from DigLine.
   void demoSensitivity(const BottomTracker& tracker);
   // The user's adjust-sensitivity operation. Returns true when the result was clamped (below the
@@ -114,6 +115,9 @@ class SignalConditioner : public HeapObject {
   FilterHistory& noiseHistory() { return noiseHistory_; }
 
  private:
+  // The part of noiseUpdate() that runs only while the sonar is on: the noise window's figures,
+  // ChartDisc, the gain step, POS, the sensitivity in use and ChartLine.
+  void measureNoise(std::uint8_t* noiseWindow, BottomTracker& tracker);
   SignalState state_;
   ChartOptions options_;
   bool automaticFeatures_ = true;

@@ -146,9 +146,8 @@ void SonarEngine::pingTick() {
     noiseWindow_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random.next() % 20u);
   }
   noiseWindow_[kNoiseWindowSamples] = noiseWindow_[0];
-  if (conditioner_.noiseUpdate(noiseWindow_.data(), bottom_, range_.chartRunning != 0, demo)) {
-    sendSensitivity();
-  }
+  conditioner_.noiseUpdate(noiseWindow_.data(), bottom_, range_.chartRunning != 0, demo);
+  sendSensitivity();
   if (emptyPings_ && !demo) {
     // Without a source the chart still scrolls, on empty pings.
     ready_ = 0;

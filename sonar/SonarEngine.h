@@ -8,6 +8,8 @@
 #include "foundation/SubscriberList.h"
 #include "kernel/Message.h"
 #include "kernel/Mutex.h"
+#include "graphics/ColourSlot.h"
+#include "graphics/FontTable.h"
 #include "kernel/QueueId.h"
 #include "sonar/BottomTracker.h"
 #include "sonar/ChartView.h"
@@ -104,11 +106,17 @@ class SonarEngine : public HeapObject, public SonarPort {
   std::uint32_t getPalette();
   void setDebugOptions(const DebugOptions& options);
   DebugOptions getDebugOptions() override;
-  // Transducer type mode (record 70, engine initial value 2; 3 selects the type of record 72).
+  // Transducer type mode (record 70, engine initial value 2; kChosenTransducerType selects the
+  // type of record 72). The effective type is the mode's, or the chosen type under that mode; a
+  // call that changes it selects channel 0 again and, with the engine's lock released, calls the
+  // transducer-changed callback so that the menus are rebuilt.
+  static constexpr std::uint32_t kChosenTransducerType = 3;
   void setTransducerMode(std::uint32_t mode);
   std::uint32_t getTransducerMode();
   void setTransducerType(std::uint32_t type);
   std::uint32_t getTransducerType();
+  using TransducerChanged = void (*)();
+  void setTransducerChanged(TransducerChanged changed);
   // 780 bytes (record 73) and 2340 bytes (record 74); shorter data is refused (false).
   bool setUserPalette(const std::uint8_t* data, std::size_t length);
   bool setUserRegions(const std::uint8_t* data, std::size_t length);
@@ -120,6 +128,14 @@ class SonarEngine : public HeapObject, public SonarPort {
   // How fish depths are written on the chart: the keel offset (feet, added to every depth) and
   // the display unit's factor (1.0 feet, 1/6 fathoms, 0.3048 metres).
   void setDepthDisplay(float keelOffset, float unitFactor);
+  // Each fish depth is written in this font and these LCD colours, its text's top row
+  // kFishDepthRise rows above the symbol's row and its first column kFishDepthLead columns before
+  // the symbol's left edge.
+  static constexpr FontId kFishDepthFont = 9;
+  static constexpr ColourIndex kFishDepthBody = 26;
+  static constexpr ColourIndex kFishDepthHalo = 27;
+  static constexpr int kFishDepthRise = 13;
+  static constexpr int kFishDepthLead = 10;
   // The event generator hands its alarm settings over; the engine uses the fish alarm flag.
   void setFishAlarm(bool enabled);
   // The discrimination override value (0..5) and the ping period, set by the debug page.
@@ -175,6 +191,8 @@ class SonarEngine : public HeapObject, public SonarPort {
   std::uint32_t pingsProcessed() const { return processed_; }
   std::uint32_t pingsReceived() const { return received_; }
   std::int16_t skipCounter() const { return skip_; }
+  // The receive channel the pings are processed on.
+  std::int16_t channel() const { return channel_; }
   bool bottomValid() const { return conditioner_.state().bottomValid != 0; }
   // The rows of the last processed ping, in raw samples.
   std::int16_t lastBottomRow() const { return lastBottomRow_; }
@@ -221,6 +239,10 @@ class SonarEngine : public HeapObject, public SonarPort {
   void applyRange(const RangeRecord& range);
   void restartChart();
   void saveSensitivityNow();
+  std::uint32_t effectiveTransducerType() const;
+  // After a transducer setting changed: true, and channel 0 selected, when the effective type is
+  // no longer `before`.
+  bool followTransducerType(std::uint32_t before);
   void setReady(bool ready);
   bool takeReady();
 
@@ -257,6 +279,7 @@ class SonarEngine : public HeapObject, public SonarPort {
   std::int16_t discriminationOverride_ = 0;
   std::int16_t pingPeriod_ = 200;
   AlarmSound alarmSound_ = nullptr;
+  TransducerChanged transducerChanged_ = nullptr;
 
   FishTracker fish_;
   BottomTracker bottom_;

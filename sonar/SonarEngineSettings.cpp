@@ -249,11 +249,15 @@ std::int16_t SonarEngine::pingPeriod() {
 }
 
 void SonarEngine::setTransducerMode(std::uint32_t mode) {
-  Mutex::Guard guard(lock_);
-  storeWord(TransducerModeRecord, mode);
-  // The emulator has one channel: any change of the effective type selects channel 0.
-  transducerMode_ = mode;
-  channel_ = 0;
+  bool changed = false;
+  {
+    Mutex::Guard guard(lock_);
+    storeWord(TransducerModeRecord, mode);
+    const std::uint32_t before = effectiveTransducerType();
+    transducerMode_ = mode;
+    changed = followTransducerType(before);
+  }
+  if (changed && transducerChanged_ != nullptr) transducerChanged_();
 }
 
 std::uint32_t SonarEngine::getTransducerMode() {
@@ -262,10 +266,31 @@ std::uint32_t SonarEngine::getTransducerMode() {
 }
 
 void SonarEngine::setTransducerType(std::uint32_t type) {
-  Mutex::Guard guard(lock_);
-  storeWord(TransducerTypeRecord, type);
-  transducerType_ = type;
+  bool changed = false;
+  {
+    Mutex::Guard guard(lock_);
+    storeWord(TransducerTypeRecord, type);
+    const std::uint32_t before = effectiveTransducerType();
+    transducerType_ = type;
+    changed = followTransducerType(before);
+  }
+  if (changed && transducerChanged_ != nullptr) transducerChanged_();
+}
+
+std::uint32_t SonarEngine::effectiveTransducerType() const {
+  return transducerMode_ == kChosenTransducerType ? transducerType_ : transducerMode_;
+}
+
+bool SonarEngine::followTransducerType(std::uint32_t before) {
+  if (effectiveTransducerType() == before) return false;
+  // The emulator has one channel: a new effective type starts again on channel 0.
   channel_ = 0;
+  return true;
+}
+
+void SonarEngine::setTransducerChanged(TransducerChanged changed) {
+  Mutex::Guard guard(lock_);
+  transducerChanged_ = changed;
 }
 
 std::uint32_t SonarEngine::getTransducerType() {

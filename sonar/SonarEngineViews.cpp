@@ -12,18 +12,6 @@
 // fish on them, and copied to the pages.
 namespace r50 {
 
-namespace {
-
-// Fish depths on the chart: font 9 in LCD colours 26 (body) and 27 (halo), 13 rows above the
-// symbol and 10 columns before it.
-constexpr FontId kFishDepthFont = 9;
-constexpr ColourIndex kFishDepthBody = 26;
-constexpr ColourIndex kFishDepthHalo = 27;
-constexpr int kFishDepthRise = 13;
-constexpr int kFishDepthLead = 10;
-
-}  // namespace
-
 void SonarEngine::refreshPixelMap() { graphicsRegistry().copyPixelMapTable(pixelMap_); }
 
 std::uint8_t SonarEngine::backgroundPixel() {

@@ -3,6 +3,7 @@
 #include "kernel/ComponentDirectory.h"
 #include "kernel/ComponentId.h"
 #include "kernel/TickThread.h"
+#include "servers/GroupManagerRequests.h"
 #include "sonar/SonarEngine.h"
 
 namespace r50 {
@@ -19,10 +20,15 @@ void pingTick() {
   sonarEngine().pingTick();
 }
 
+// A new transducer type changes what the sonar menus offer: the group manager rebuilds the
+// page menu.
+void rebuildMenus() { GroupManagerClient::find().rebuildPageMenu(); }
+
 }  // namespace
 
 void unitSonarEntry(void* argument) {
   TickThread::handDuty(TickThread::Period::Every50ms, &pingTick);
+  sonarEngine().setTransducerChanged(&rebuildMenus);
   sonarTaskEntry(argument);
 }
 

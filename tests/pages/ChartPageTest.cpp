@@ -22,6 +22,9 @@
 #include "servers/MenuServer.h"
 #include "servers/PaneElement.h"
 #include "services/EventGenerator.h"
+#include "services/WatcherSettings.h"
+#include "foundation/Numeric.h"
+#include "sonar/FishSymbols.h"
 #include "sonar/SonarEngine.h"
 #include "storage/DataStorage.h"
 #include "tests/pages/DevicePorts.h"
@@ -515,6 +518,58 @@ TEST_F(ChartPageTest, TheFourTimesWindowShowsInsideTheTwoTimesWindow) {
     }
   }
   EXPECT_TRUE(found) << "no 4X window inside the 2X window in column " << column;
+}
+
+// Whether the fish label at `at` on the chart view reads `text`: writing the text there again, as
+// the engine writes it, leaves every pixel as it is.
+bool labelReads(const ChartView& view, Point at, std::int32_t text) {
+  const SurfaceHandle copy = Surface::make(view.surface()->width(), view.surface()->height());
+  std::memcpy(copy->pixels().bytes(), view.surface()->pixels().bytes(), copy->pixels().byteCount());
+  Canvas canvas(copy, &graphicsRegistry());
+  canvas.setFont(SonarEngine::kFishDepthFont);
+  canvas.setColourIndex(1, SonarEngine::kFishDepthBody);
+  canvas.setColourIndex(2, SonarEngine::kFishDepthHalo);
+  canvas.drawTextWrapped(at, String::fromInt32(text));
+  return std::memcmp(copy->pixels().bytes(), view.surface()->pixels().bytes(), copy->pixels().byteCount()) == 0;
+}
+
+// With metres and a keel offset of 1 m the fish labels read like the chart's scale: the depth below
+// the surface in metres, not the depth below the transducer in feet.
+TEST_F(ChartPageTest, FishLabelsAreInTheDepthUnitAndIncludeTheKeelOffset) {
+  const std::uint8_t metres[32] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0};
+  dataStorage().store(4, 0, metres, sizeof metres);
+  const float keelFeet = 1.0f / 0.3048f;
+  eventGenerator().setOffsetSettings(OffsetSettings{keelFeet, 0});
+  SonarEngine& engine = sonarEngine();
+  engine.setSonarOptions(SonarOptions{1, 0, 1, 1});
+  ChartPage& page = open(1000);
+  pings(400);
+  page_->dispatch(WindowEvent::PaintNormal);
+  EXPECT_NE(page.title().find(String("(K+1.0)")), -1);
+
+  const ChartView& view = *page.view(0);
+  const FishTracker& fish = engine.fishTracker();
+  const float rangeTop = engine.range().rangeTop;
+  int read = 0;
+  for (int slot = fish.head(); slot != fish.tail(); slot = slot == 0 ? FishTracker::kRingSlots - 1 : slot - 1) {
+    const FishTracker::Fish& f = fish.fish(slot);
+    const FishSymbol& symbol = fishSymbol(static_cast<int>(f.sizeClass));
+    const int row = roundNearest(f.depth / view.depthPerRow()) - SonarEngine::kFishDepthRise;
+    const int age = static_cast<int>(view.newestTime() - f.timeStamp) + symbol.width + SonarEngine::kFishDepthLead;
+    if (row < 0 || age + 12 >= std::min<int>(view.paintedColumns(), view.visibleWidth())) continue;
+    const Point at{view.ringColumn(age), row};
+    const std::int32_t shown = roundNearest((f.depth + rangeTop + keelFeet) * 0.3048f);
+    if (!labelReads(view, at, shown)) continue;
+    ++read;
+    EXPECT_FALSE(labelReads(view, at, roundNearest(f.depth + rangeTop))) << "the same label in feet";
+  }
+  EXPECT_GT(read, 0) << "no fish label reads its depth in metres with the keel offset";
+
+  page_->deactivate();
+  page_.reset();
+  engine.setSonarOptions(SonarOptions{});
+  dataStorage().remove(4);
+  eventGenerator().setOffsetSettings(OffsetSettings{});
 }
 
 // The unit's factory makes the chart page for its five identities.

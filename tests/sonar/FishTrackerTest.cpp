@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,19 @@ TEST(FishTracker, RecordsTheShallowestRowTheEndingTimeAndTheSizeClass) {
     EXPECT_EQ(fish.timeStamp, water.time);
     EXPECT_FALSE(fish.drawn);
   }
+}
+
+TEST(FishTracker, AWideEchoFollowedForHoursStaysTheLargestFish) {
+  // 900 rows of 255 over a threshold of 21 add 210,600 a ping: the strength sum reaches its
+  // largest value after about 10,200 pings and the ping count after 32,767; both stay there.
+  Water water;
+  for (int i = 0; i < 33000; ++i) water.ping({{50, 255}}, 900);
+  ASSERT_EQ(water.tracker.targetCount(), 1);
+  EXPECT_EQ(water.tracker.target(0).strength, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(water.tracker.target(0).pings, std::numeric_limits<std::int16_t>::max());
+  water.ping({});
+  ASSERT_EQ(water.tracker.fishCount(), 1) << "a sum that wrapped negative would lose the fish";
+  EXPECT_EQ(water.tracker.fish(water.tracker.head()).sizeClass, 3u);
 }
 
 TEST(FishTracker, AnEchoTouchingTheSurfaceOrBottomRowIsDroppedAtOnce) {

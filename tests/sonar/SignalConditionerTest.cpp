@@ -28,9 +28,9 @@ struct Channel {
     signal.applyColumnOptions();
   }
   // One duty with every noise sample at `level` (a live receiver).
-  bool tick(std::uint8_t level = 0) {
+  void tick(std::uint8_t level = 0) {
     noise.fill(level);
-    return signal.noiseUpdate(noise.data(), tracker, true, false);
+    signal.noiseUpdate(noise.data(), tracker, true, false);
   }
 };
 
@@ -47,7 +47,7 @@ TEST(SignalConditioner, SensitivitySetsChartLine) {
   for (auto [sensitivity, chartLine] : cases) {
     Channel channel(manual());
     channel.signal.setSavedSensitivity(static_cast<std::uint16_t>(sensitivity), 0);
-    EXPECT_TRUE(channel.tick());
+    channel.tick();
     EXPECT_EQ(channel.signal.chartLine(), chartLine) << sensitivity;
     EXPECT_EQ(channel.signal.sensitivityPercent(), sensitivity);
   }
@@ -187,12 +187,48 @@ TEST(SignalConditioner, ChartDiscOverrideAndFreeze) {
 TEST(SignalConditioner, SonarOffOrDemoNoise) {
   Channel channel;
   channel.noise.fill(77);
-  EXPECT_FALSE(channel.signal.noiseUpdate(channel.noise.data(), channel.tracker, false, false));
-  EXPECT_EQ(channel.noise[10], 77) << "nothing runs while the sonar is off";
-  EXPECT_TRUE(channel.signal.noiseUpdate(channel.noise.data(), channel.tracker, true, true));
+  channel.signal.state().ChartLine = 90;
+  channel.signal.noiseUpdate(channel.noise.data(), channel.tracker, false, false);
+  EXPECT_EQ(channel.noise[10], 77) << "no noise is measured while the sonar is off";
+  EXPECT_EQ(channel.signal.chartLine(), 90) << "nor is the sensitivity worked out";
+  EXPECT_EQ(channel.signal.maxNoiseValue(), 0);
+  channel.signal.noiseUpdate(channel.noise.data(), channel.tracker, true, true);
   EXPECT_EQ(channel.noise[10], 0) << "demo mode has no receiver noise";
   EXPECT_EQ(channel.signal.maxNoiseValue(), 0);
   EXPECT_EQ(channel.signal.noiseMean(), 0);
+}
+
+TEST(SignalConditioner, WithTheSonarOffTheSavedFiguresFollowTheSensitivityInUseAndTheOverrideHolds) {
+  // The sensitivity in use stays at 70 and RS at 40 from the last tick with the sonar on; the
+  // saved percent is 20 and SB 5, as an adjustment or a reload may have left them.
+  struct Case {
+    const char* name;
+    std::uint32_t autoSensitivity;
+    bool overrideChartDisc;
+    std::uint16_t savedPercent;
+    std::int16_t bias;
+    std::int32_t chartDisc;
+  };
+  const Case cases[] = {
+      {"automatic: the saved percent takes the sensitivity in use", 1, false, 70, 5, 1},
+      {"manual: SB is the sensitivity in use less RS", 0, false, 20, 30, 1},
+      {"the ChartDisc override", 0, true, 20, 30, 4},
+  };
+  for (const Case& c : cases) {
+    ChartOptions options;
+    options.autoSensitivity = c.autoSensitivity;
+    Channel channel(options);
+    channel.signal.setSavedSensitivity(20, 5);
+    channel.signal.setDebug(false, c.overrideChartDisc, 4);
+    channel.signal.state().sensitivityPercent = 70;
+    channel.signal.state().RS = 40;
+    channel.signal.state().ChartDisc = 1;
+    channel.signal.noiseUpdate(channel.noise.data(), channel.tracker, false, false);
+    EXPECT_EQ(channel.signal.savedSensitivity(), c.savedPercent) << c.name;
+    EXPECT_EQ(channel.signal.sensitivityBias(), c.bias) << c.name;
+    EXPECT_EQ(channel.signal.state().ChartDisc, c.chartDisc) << c.name;
+    EXPECT_EQ(channel.signal.sensitivityPercent(), 70) << c.name;
+  }
 }
 
 TEST(SignalConditioner, DemoSensitivityFromTheTrackerThreshold) {

@@ -88,6 +88,28 @@ TEST_F(PingCycle, WithTheSonarOffAPingIsOnlyCounted) {
   EXPECT_FALSE(engine().bottomValid());
 }
 
+TEST_F(PingCycle, WithTheSonarOffEachDutyStillReportsTheSensitivityAndTheOverride) {
+  MessageQueue watcher;
+  engine().subscribe(Notification::SensitivityUpdate, watcher.id(), 7);
+  cycles(3);
+  RangeRecord off = engine().range();
+  off.chartRunning = 0;
+  engine().setRange(off);
+  takeAll(watcher);
+  DebugOptions debug;
+  debug.bytes[3] = 1;
+  engine().setDebugOptions(debug);
+  engine().setDiscriminationOverride(3);
+
+  engine().pingTick();
+  const auto messages = takeAll(watcher);
+  const auto* update = find<SensitivityUpdateMessage>(messages, SonarSensitivityUpdate, 7);
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(update->sensitivity, engine().conditioner().sensitivityPercent());
+  EXPECT_EQ(engine().parameters().ChartDisc, 3);
+  engine().unsubscribe(Notification::SensitivityUpdate, watcher.id(), 7);
+}
+
 TEST_F(PingCycle, ARangeChangeDiscardsThePingInFlight) {
   SharedHandle<ChartView> view = engine().createView(100, 50, 0, 0, 0, true);
   cycles(4);

@@ -105,6 +105,50 @@ TEST_F(SonarSettings, AdjustingTheSensitivityReportsAndStoresItAtOnce) {
   EXPECT_EQ(engine().getSavedSensitivity().percent, 100);
 }
 
+int menuRebuilds = 0;
+void countRebuild() { ++menuRebuilds; }
+
+TEST_F(SonarSettings, OnlyAChangeOfTheEffectiveTransducerTypeSelectsChannel0AndRebuildsTheMenus) {
+  // The engine starts with mode 2 and type 0; mode 3 uses the chosen type.
+  struct Case {
+    const char* name;
+    std::uint32_t mode;  // set first, then the type
+    std::uint32_t type;
+    bool setMode;        // the call under test: the mode to `value`, or the type to `value`
+    std::uint32_t value;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"the same mode again", 2, 0, true, 2, false},
+      {"another mode", 2, 0, true, 1, true},
+      {"the chosen type, equal to the mode's", 2, 2, true, 3, false},
+      {"the chosen type, another one", 2, 0, true, 3, true},
+      {"a type the mode does not use", 2, 0, false, 1, false},
+      {"a new chosen type in use", 3, 0, false, 1, true},
+      {"the chosen type again", 3, 1, false, 1, false},
+      {"back from the chosen type to the same mode", 3, 1, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    restart();
+    engine().setTransducerMode(c.mode);
+    engine().setTransducerType(c.type);
+    SonarEngine::TestConfiguration second;
+    second.channel = 1;
+    engine().setTestConfiguration(second);
+    ASSERT_EQ(engine().channel(), 1);
+    menuRebuilds = 0;
+    engine().setTransducerChanged(&countRebuild);
+    if (c.setMode) {
+      engine().setTransducerMode(c.value);
+    } else {
+      engine().setTransducerType(c.value);
+    }
+    EXPECT_EQ(engine().channel(), c.changed ? 0 : 1) << c.name;
+    EXPECT_EQ(menuRebuilds, c.changed ? 1 : 0) << c.name;
+    EXPECT_EQ(c.setMode ? engine().getTransducerMode() : engine().getTransducerType(), c.value) << c.name;
+  }
+}
+
 TEST_F(SonarSettings, UserPalettesOfTheWrongSizeAreRefused) {
   std::vector<std::uint8_t> block(780, 0);
   EXPECT_FALSE(engine().setUserPalette(block.data(), 779));
