@@ -32,19 +32,6 @@ class EventGeneratorBattery final : public BatteryPort {
   bool batteryLow() override { return eventGenerator().batteryLow(); }
 };
 
-// The services every window of the unit is handed.
-ScreenPorts unitScreenPorts() {
-  ScreenPorts ports;
-  ports.store = &dataStorage();
-  ports.graphics = &graphicsRegistry();
-  ports.events = &eventGenerator();
-  ports.sonar = &sonarEngine();
-  ports.menus = &menuServer();
-  ports.modes = &modeServer();
-  ports.alarms = &alarms();
-  return ports;
-}
-
 // The window table answers the manager's provider notices and writes the default page
 // configuration.
 class WindowTableStartup final : public WindowTablePort {
@@ -82,6 +69,18 @@ void tellGroupManager(std::uint32_t firstWord, std::uint32_t secondWord) {
 }
 
 }  // namespace
+
+ScreenPorts unitScreenPorts() {
+  ScreenPorts ports;
+  ports.store = &dataStorage();
+  ports.graphics = &graphicsRegistry();
+  ports.events = &eventGenerator();
+  ports.sonar = &sonarEngine();
+  ports.menus = &menuServer();
+  ports.modes = &modeServer();
+  ports.alarms = &alarms();
+  return ports;
+}
 
 void unitGroupManagerEntry(void*) {
   static EventGeneratorBattery battery;
